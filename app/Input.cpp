@@ -1,0 +1,108 @@
+#include "Input.h"
+
+#include <glad/gl.h>
+
+#include <GLFW/glfw3.h>
+#include <imgui.h>
+
+FlyCamera camera(glm::vec3(0.0f, 0.0f, 3.0f), glm::vec3(0.0f, 1.0f, 0.0f), -90.0f, 0.0f);
+float deltaTime = 0.0f;
+float lastFrame = 0.0f;
+bool firstMouse = true;
+float lastX = 600.0f;
+float lastY = 425.0f;
+bool cursorCaptured = true;
+// Starts held, so a toggle key already down in the first frame must be released first.
+bool toggleKeyHeld = true;
+int framebufferWidth = 1200;
+int framebufferHeight = 850;
+
+static_assert(cursorToggleKey == GLFW_KEY_TAB);
+
+namespace {
+
+bool pressed(GLFWwindow* window, int key) { return glfwGetKey(window, key) == GLFW_PRESS; }
+
+// While the cursor is captured it is hidden, so the UI must not hover or click at
+// its invisible position.
+void setUiMouse(bool enabled) {
+    if (ImGui::GetCurrentContext() == nullptr) {
+        return;
+    }
+    ImGuiIO& io = ImGui::GetIO();
+    if (enabled) {
+        io.ConfigFlags &= ~ImGuiConfigFlags_NoMouse;
+    } else {
+        io.ConfigFlags |= ImGuiConfigFlags_NoMouse;
+    }
+}
+
+void toggleCursorCapture(GLFWwindow* window) {
+    cursorCaptured = !cursorCaptured;
+    glfwSetInputMode(window, GLFW_CURSOR, cursorCaptured ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
+    // The first motion after capture resumes measures from where it is, not from
+    // where the cursor was when it was freed.
+    if (cursorCaptured) {
+        firstMouse = true;
+    }
+}
+
+} // namespace
+
+void handleFrameInput(GLFWwindow* window) {
+    if (cursorCaptured) {
+        glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    }
+    if (pressed(window, GLFW_KEY_ESCAPE)) {
+        glfwSetWindowShouldClose(window, GLFW_TRUE);
+    }
+    glfwSetCursorPosCallback(window, onCursorMove);
+
+    if (pressed(window, GLFW_KEY_W)) {
+        camera.move(CameraMovement::Forward, deltaTime);
+    }
+    if (pressed(window, GLFW_KEY_S)) {
+        camera.move(CameraMovement::Backward, deltaTime);
+    }
+    if (pressed(window, GLFW_KEY_A)) {
+        camera.move(CameraMovement::Left, deltaTime);
+    }
+    if (pressed(window, GLFW_KEY_D)) {
+        camera.move(CameraMovement::Right, deltaTime);
+    }
+
+    if (pressed(window, cursorToggleKey)) {
+        if (!toggleKeyHeld) {
+            toggleCursorCapture(window);
+            toggleKeyHeld = true;
+        }
+    } else {
+        toggleKeyHeld = false;
+    }
+    setUiMouse(!cursorCaptured);
+}
+
+void onFramebufferResize(GLFWwindow*, int width, int height) {
+    glViewport(0, 0, width, height);
+    framebufferWidth = width;
+    framebufferHeight = height;
+}
+
+void onCursorMove(GLFWwindow*, double x, double y) {
+    if (!cursorCaptured) {
+        return;
+    }
+    if (firstMouse) {
+        lastX = static_cast<float>(x);
+        lastY = static_cast<float>(y);
+        firstMouse = false;
+    }
+    // Screen y grows downward, so moving the cursor up must give a positive offset.
+    const float xOffset = static_cast<float>(x - static_cast<double>(lastX));
+    const float yOffset = static_cast<float>(static_cast<double>(lastY) - y);
+    lastX = static_cast<float>(x);
+    lastY = static_cast<float>(y);
+    camera.turn(xOffset, yOffset, true);
+}
+
+void onScroll(GLFWwindow*, double, double yOffset) { camera.changeZoom(static_cast<float>(yOffset)); }

@@ -1,0 +1,29 @@
+// Keyboard, mouse and window-size input: the global camera and the handlers
+// that drive it.
+#pragma once
+
+#include "FlyCamera.h"
+
+struct GLFWwindow;
+
+extern FlyCamera camera;
+extern float deltaTime;
+extern float lastFrame;
+extern bool firstMouse;
+extern float lastX;
+extern float lastY;
+extern bool cursorCaptured;
+extern bool toggleKeyHeld;
+
+// The framebuffer size last reported by the window system; the render targets and
+// the projection follow it. Zero while the window is minimised.
+extern int framebufferWidth;
+extern int framebufferHeight;
+
+// Frees or captures the cursor.
+constexpr int cursorToggleKey = 258; // GLFW_KEY_TAB
+
+void handleFrameInput(GLFWwindow* window);
+void onFramebufferResize(GLFWwindow* window, int width, int height);
+void onCursorMove(GLFWwindow* window, double x, double y);
+void onScroll(GLFWwindow* window, double xOffset, double yOffset);

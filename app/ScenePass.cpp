@@ -1,0 +1,122 @@
+#include "ScenePass.h"
+
+#include "FlyCamera.h"
+#include "ShaderProgram.h"
+#include "SphereMesh.h"
+
+#include <GLFW/glfw3.h>
+#include <glm/gtc/matrix_transform.hpp>
+#include <imgui.h>
+
+#include <cmath>
+
+namespace {
+
+// Timer products are formed in double precision, then narrowed.
+float timerTimes(double speed) { return static_cast<float>(glfwGetTime() * speed); }
+
+} // namespace
+
+SphereBuffers createSphereBuffers(const SphereMesh& sun) {
+    SphereBuffers buffers;
+    glGenVertexArrays(1, &buffers.SunVAO);
+    glBindVertexArray(buffers.SunVAO);
+
+    glGenBuffers(1, &buffers.SunVBO);
+    glBindBuffer(GL_ARRAY_BUFFER, buffers.SunVBO);
+    glBufferData(GL_ARRAY_BUFFER, sun.interleavedByteSize(), sun.interleavedData(), GL_STATIC_DRAW);
+
+    glGenBuffers(1, &buffers.SunIndex);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.SunIndex);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sun.indexByteSize(), sun.indexData(), GL_STATIC_DRAW);
+
+    const GLsizei stride = sun.interleavedStride();
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(0));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(24));
+
+    // The vertex array keeps its element buffer; unbind it first so that stays so.
+    glBindVertexArray(0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    return buffers;
+}
+
+glm::mat4 buildProjection(float zoomDegrees, int width, int height) {
+    const float aspect = static_cast<float>(width) / static_cast<float>(height);
+    return glm::perspective(glm::radians(zoomDegrees), aspect, nearPlane, farPlane);
+}
+
+void setPlanetStartupUniforms(const ShaderProgram& PlanetShader, const SceneLighting& lighting,
+                              const SceneState& state, float baseRadius) {
+    PlanetShader.activate();
+    PlanetShader.setUniformSampler("map0", 0);
+    PlanetShader.setUniformVec4("lightAmbient", lighting.lightAmbient);
+    PlanetShader.setUniformVec4("lightDiffuse", lighting.lightDiffuse);
+    PlanetShader.setUniformVec4("lightSpecular", lighting.lightSpecular);
+    PlanetShader.setUniformVec4("materialAmbient", lighting.materialAmbien);
+    PlanetShader.setUniformVec4("materialDiffuse", lighting.materialDiffuse);
+    PlanetShader.setUniformVec4("materialSpecular", lighting.materialSpecular);
+    PlanetShader.setUniformFloat("baseRadius", baseRadius);
+    PlanetShader.setUniformFloat("noisescale", state.noiseScale);
+}
+
+void drawControlPanel(SceneState& state) {
+    ImGui::Begin("Planet Noise Scale");
+    ImGui::SliderFloat("Variable Name", &state.noiseScale, minNoiseScale, maxNoiseScale, "%.3f");
+    ImGui::End();
+}
+
+FrameView prepareScene(const FlyCamera& camera, const ShaderProgram& SunShader, GLuint noiseTex) {
+    FrameView frame{camera.viewMatrix(), glm::mat4(1.0f), timerTimes(sunSpinSpeed)};
+    SunShader.activate();
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, noiseTex);
+    return frame;
+}
+
+void drawScene(const FrameView& frame, SceneState& state, const FlyCamera& camera, const SphereMesh& sun,
+               const SphereBuffers& buffers, GLuint postProcessingFBO, const ShaderProgram& SunShader,
+               const ShaderProgram& PlanetShader) {
+    glBindFramebuffer(GL_FRAMEBUFFER, postProcessingFBO);
+    glEnable(GL_DEPTH_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+
+    // The sun.
+    glm::mat4 model = glm::rotate(frame.model, frame.sunAngle, glm::vec3(0.0f, 1.0f, 0.0f));
+    SunShader.activate();
+    SunShader.setUniformMat4("projection", state.projection);
+    SunShader.setUniformMat4("view", frame.view);
+    SunShader.setUniformMat4("model", model);
+    SunShader.setUniformVec3("viewPos", camera.position);
+    SunShader.setUniformFloat("materialShininess", sunShininess);
+    glBindVertexArray(buffers.SunVAO);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.SunIndex);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sun.indexCount()), GL_UNSIGNED_INT, nullptr);
+
+    // The planet: scaled, then spun, then moved to where the last orbit update put it.
+    model = glm::mat4(1.0f);
+    PlanetShader.activate();
+    PlanetShader.setUniformFloat("noisescale", state.noiseScale);
+    PlanetShader.setUniformFloat("materialShininess", planetShininess);
+    PlanetShader.setUniformMat4("projection", state.projection);
+    PlanetShader.setUniformMat4("view", frame.view);
+    model = glm::translate(model, state.planetPos);
+    model = glm::rotate(model, timerTimes(planetSpinSpeed), glm::vec3(0.0f, 1.0f, 0.0f));
+    PlanetShader.setUniformVec4("lightPos", state.sunlightPos);
+    model = glm::scale(model, glm::vec3(planetScale));
+    PlanetShader.setUniformVec3("center", state.planetPos);
+    PlanetShader.setUniformMat4("model", model);
+    PlanetShader.setUniformVec3("viewPos", camera.position);
+
+    const float t = timerTimes(orbitSpeed);
+    state.planetPos.x = orbitRadius * std::cos(t);
+    state.planetPos.z = orbitRadius * std::sin(t);
+    state.planetPos.y = static_cast<float>(0.5 * std::cos(t));
+
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sun.indexCount()), GL_UNSIGNED_INT, nullptr);
+}

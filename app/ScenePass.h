@@ -1,0 +1,77 @@
+// The scene: one sphere mesh drawn twice per frame, as the spinning sun at the
+// origin and as the small planet that orbits it, plus the slider panel.
+#pragma once
+
+#include <glad/gl.h>
+
+#include <glm/mat4x4.hpp>
+#include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
+
+class FlyCamera;
+class ShaderProgram;
+class SphereMesh;
+
+struct SphereBuffers {
+    GLuint SunVAO = 0;
+    GLuint SunVBO = 0;
+    GLuint SunIndex = 0;
+};
+
+// Light and material colours of the planet, fixed for the run.
+struct SceneLighting {
+    glm::vec4 lightAmbient{0.1f, 0.1f, 0.1f, 1.0f};
+    glm::vec4 lightDiffuse{0.3f, 0.3f, 0.3f, 1.0f};
+    glm::vec4 lightSpecular{0.1f, 0.1f, 0.1f, 1.0f};
+    glm::vec4 materialAmbien{0.2f, 0.2f, 0.2f, 1.0f};
+    glm::vec4 materialDiffuse{1.0f, 1.0f, 1.0f, 1.0f};
+    glm::vec4 materialSpecular{0.8f, 0.8f, 0.8f, 1.0f};
+};
+
+constexpr float orbitRadius = 2.0f;
+constexpr float orbitSpeed = 0.01f;
+constexpr float sunSpinSpeed = 0.01f;    // radians per second
+constexpr float planetSpinSpeed = 0.05f; // radians per second
+constexpr float planetScale = 0.18f;
+constexpr float sunShininess = 32.0f;
+constexpr float planetShininess = 4.0f;
+constexpr float nearPlane = 0.1f;
+constexpr float farPlane = 100.0f;
+constexpr float minNoiseScale = -10.0f;
+constexpr float maxNoiseScale = 20.0f;
+inline const glm::vec3 planetStartPos(2.7f, -0.8f, 1.0f);
+
+// What changes while the program runs.
+struct SceneState {
+    float noiseScale = 3.0f;
+    glm::vec4 sunlightPos{0.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 planetPos = planetStartPos;
+    glm::mat4 projection{1.0f};
+};
+
+// What one frame's scene preparation fixes before the keyboard is polled.
+struct FrameView {
+    glm::mat4 view;
+    glm::mat4 model;
+    float sunAngle;
+};
+
+SphereBuffers createSphereBuffers(const SphereMesh& sun);
+
+// The perspective of the camera's zoom over the given framebuffer size.
+glm::mat4 buildProjection(float zoomDegrees, int width, int height);
+
+void setPlanetStartupUniforms(const ShaderProgram& PlanetShader, const SceneLighting& lighting,
+                              const SceneState& state, float baseRadius);
+
+// The one slider panel; edits state.noiseScale.
+void drawControlPanel(SceneState& state);
+
+// Takes the view from the camera, starts the sun's spin and binds the sun program
+// and the noise texture.
+FrameView prepareScene(const FlyCamera& camera, const ShaderProgram& SunShader, GLuint noiseTex);
+
+// Draws the sun and the planet into the bound scene framebuffer and advances the orbit.
+void drawScene(const FrameView& frame, SceneState& state, const FlyCamera& camera, const SphereMesh& sun,
+               const SphereBuffers& buffers, GLuint postProcessingFBO, const ShaderProgram& SunShader,
+               const ShaderProgram& PlanetShader);

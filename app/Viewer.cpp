@@ -1,0 +1,62 @@
+#include "Viewer.h"
+
+#include "FlyCamera.h"
+#include "Input.h"
+#include "NoiseTexture.h"
+
+#include <GLFW/glfw3.h>
+
+#include <iostream>
+
+Viewer createViewer(const FlyCamera& camera) {
+    Viewer viewer;
+    viewer.rect = createScreenRect();
+    glEnable(GL_DEPTH_TEST);
+    std::cout << "OpenGL Version: " << glGetString(GL_VERSION) << std::endl;
+
+    viewer.sphere = createSphereBuffers(viewer.sun);
+
+    viewer.SunShader = ShaderProgram("SunVert.vert", "SunFrag.frag");
+    viewer.blurShader = ShaderProgram("GaussianBlur.vert", "GaussianBlur.frag");
+    viewer.PlanetShader = ShaderProgram("planetVert.vert", "planetFrag.frag");
+    viewer.bloomFinal = ShaderProgram("bloomFinal.vert", "bloomFinal.frag");
+
+    viewer.state.projection = buildProjection(camera.zoom, windowWidth, windowHeight);
+    viewer.noiseTex = createNoiseTexture(viewer.SunShader);
+    setPlanetStartupUniforms(viewer.PlanetShader, viewer.lighting, viewer.state, viewer.sun.radius());
+    viewer.targets = createBloomTargets(viewer.blurShader, viewer.bloomFinal);
+    viewer.state.planetPos = planetStartPos;
+    return viewer;
+}
+
+void updateFrameTiming(const ShaderProgram& SunShader) {
+    const float currentFrame = static_cast<float>(glfwGetTime());
+    deltaTime = currentFrame - lastFrame;
+    lastFrame = currentFrame;
+    SunShader.setUniformFloat("time", currentFrame);
+    SunShader.setUniformFloat("prevTime", lastFrame);
+}
+
+bool fitToFramebuffer(Viewer& viewer, const FlyCamera& camera, int width, int height) {
+    if (width <= 0 || height <= 0) {
+        return false;
+    }
+    if (width != viewer.targets.width || height != viewer.targets.height) {
+        resizeBloomTargets(viewer.targets, width, height);
+    }
+    viewer.state.projection = buildProjection(camera.zoom, width, height);
+    return true;
+}
+
+void drawFrame(Viewer& viewer, const FrameView& frame, const FlyCamera& camera) {
+    drawScene(frame, viewer.state, camera, viewer.sun, viewer.sphere, viewer.targets.scene.postProcessingFBO,
+              viewer.SunShader, viewer.PlanetShader);
+    const GLuint glow = blurBrightTarget(viewer.targets, viewer.rect, viewer.blurShader);
+    composite(viewer.targets, glow, viewer.rect, viewer.bloomFinal);
+}
+
+void reportGlError() {
+    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
+        std::cout << "Error 0: 0x" << std::hex << error << std::dec << std::endl;
+    }
+}

@@ -1,0 +1,41 @@
+// Everything the viewer draws with, built once at start-up, and the per-frame
+// steps that use it.
+#pragma once
+
+#include "BloomChain.h"
+#include "ScenePass.h"
+#include "ShaderProgram.h"
+#include "SphereMesh.h"
+
+class FlyCamera;
+
+struct Viewer {
+    ScreenRect rect;
+    SphereMesh sun{1.0f, 72, 36, true, 3};
+    SphereBuffers sphere;
+    ShaderProgram SunShader;
+    ShaderProgram blurShader;
+    ShaderProgram PlanetShader;
+    ShaderProgram bloomFinal;
+    SceneLighting lighting;
+    SceneState state;
+    GLuint noiseTex = 0;
+    BloomTargets targets;
+};
+
+// Builds every GPU resource in start-up order, writing the start-up console lines.
+// The shader files are read from the working directory.
+Viewer createViewer(const FlyCamera& camera);
+
+// Updates deltaTime and lastFrame from the timer and gives the sun program its clock.
+void updateFrameTiming(const ShaderProgram& SunShader);
+
+// Makes the render targets and the projection follow the framebuffer size and the
+// camera's zoom. Returns false while there is nothing to draw into (minimised).
+bool fitToFramebuffer(Viewer& viewer, const FlyCamera& camera, int width, int height);
+
+// Scene pass, blur passes and composite onto the default framebuffer.
+void drawFrame(Viewer& viewer, const FrameView& frame, const FlyCamera& camera);
+
+// Writes one pending GL error, if any.
+void reportGlError();

@@ -1,0 +1,86 @@
+// Telluvane: a spinning sun and an orbiting planet with a glow, seen through a fly camera.
+#include "Input.h"
+#include "Viewer.h"
+
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+#include <iostream>
+
+namespace {
+
+void beginUiFrame() {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+}
+
+void renderUi() {
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+} // namespace
+
+int main() {
+    // Window and context. A failed glfwInit shows up as a failed window creation.
+    glfwInit();
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
+    glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    GLFWwindow* window = glfwCreateWindow(windowWidth, windowHeight, "Telluvane", nullptr, nullptr);
+    if (window == nullptr) {
+        std::cout << "Failed to create GLFW window" << std::endl;
+        glfwTerminate();
+        return -1;
+    }
+    glfwMakeContextCurrent(window);
+    glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+
+    // Our callbacks go in first: the UI backend chains to them from its own.
+    glfwSetFramebufferSizeCallback(window, onFramebufferResize);
+    glfwSetCursorPosCallback(window, onCursorMove);
+    glfwSetScrollCallback(window, onScroll);
+
+    // UI library.
+    IMGUI_CHECKVERSION();
+    ImGui::CreateContext();
+    ImGui::StyleColorsDark();
+    ImGui_ImplGlfw_InitForOpenGL(window, true);
+    ImGui_ImplOpenGL3_Init("#version 460");
+
+    // GL entry points.
+    if (gladLoadGL(glfwGetProcAddress) == 0) {
+        std::cout << "Failed to initialize GLAD" << std::endl;
+        return -1;
+    }
+
+    // GPU resources, in start-up order.
+    Viewer viewer = createViewer(camera);
+
+    // Frame loop. The view is taken before the keyboard is polled, so a key press
+    // shows one frame later; mouse and wheel events arrive with the event poll.
+    while (!glfwWindowShouldClose(window)) {
+        beginUiFrame();
+        drawControlPanel(viewer.state);
+        const FrameView frame = prepareScene(camera, viewer.SunShader, viewer.noiseTex);
+        updateFrameTiming(viewer.SunShader);
+        handleFrameInput(window);
+        if (fitToFramebuffer(viewer, camera, framebufferWidth, framebufferHeight)) {
+            drawFrame(viewer, frame, camera);
+        }
+        reportGlError();
+        renderUi();
+        glfwSwapBuffers(window);
+        glfwPollEvents();
+        glBindVertexArray(0);
+    }
+
+    // Shutdown. GPU objects, the window and GLFW go with the process.
+    ImGui_ImplOpenGL3_Shutdown();
+    ImGui_ImplGlfw_Shutdown();
+    ImGui::DestroyContext();
+    return 0;
+}

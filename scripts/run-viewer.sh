@@ -1,0 +1,54 @@
+#!/usr/bin/env bash
+# Builds and starts the viewer. Without a display it runs under Xvfb instead,
+# flies back a little so the planet is in view, saves a screenshot and closes the
+# viewer with Escape.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build/default
+
+"$root/scripts/install-deps.sh"
+cd "$root"
+cmake --preset default -DTELLUVANE_TESTS=OFF -DTELLUVANE_BENCH=OFF > /dev/null
+cmake --build "$build" --target telluvane -j "$(nproc)"
+
+# The viewer reads its shader files from the working directory.
+cd "$build/app"
+if [[ -n ${DISPLAY:-} ]]; then
+    exec ./telluvane
+fi
+
+xvfb_dir=$(mktemp -d)
+trap '"$root/scripts/xvfb.sh" stop "$xvfb_dir"' EXIT
+"$root/scripts/xvfb.sh" start "$xvfb_dir"
+export DISPLAY=$(cat "$xvfb_dir/display")
+# llvmpipe offers 4.5 by default; the viewer asks for a 4.6 core context.
+export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460
+
+log=$build/telluvane-console.txt
+screenshot=$build/telluvane-screenshot.png
+./telluvane > "$log" 2>&1 &
+viewer=$!
+
+window=$(timeout 30 xdotool search --sync --onlyvisible --name '^Telluvane$' | head -n 1 || true)
+if [[ -z $window ]]; then
+    wait "$viewer" && status=0 || status=$?
+    cat "$log"
+    echo "The viewer did not open its window (exit status $status)."
+    exit 1
+fi
+sleep 3
+xdotool mousemove --sync 600 425
+xdotool keydown s
+sleep 1
+xdotool keyup s
+sleep 3
+import -window "$window" "$screenshot"
+xdotool keydown Escape
+sleep 0.5
+xdotool keyup Escape
+wait "$viewer" && status=0 || status=$?
+
+cat "$log"
+echo "Viewer exit status: $status"
+echo "Screenshot: $screenshot"
+exit "$status"

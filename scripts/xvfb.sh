@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# Starts or stops one Xvfb server for a test run. The server picks a free display
+# itself (-displayfd), so parallel runs on one machine never race for a number.
+#   xvfb.sh start DIR   writes DIR/display (e.g. ":5") and DIR/pid
+#   xvfb.sh stop DIR
+set -euo pipefail
+action=${1:?start or stop}
+dir=${2:?state directory}
+mkdir -p "$dir"
+
+case "$action" in
+start)
+    if [[ -f $dir/pid ]] && kill -0 "$(cat "$dir/pid")" 2>/dev/null; then
+        exit 0
+    fi
+    exec 3> "$dir/displayfd"
+    setsid Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp > "$dir/xvfb.log" 2>&1 < /dev/null &
+    echo $! > "$dir/pid"
+    exec 3>&-
+    for _ in $(seq 100); do
+        if [[ -s $dir/displayfd ]]; then
+            echo ":$(tr -d '[:space:]' < "$dir/displayfd")" > "$dir/display"
+            exit 0
+        fi
+        sleep 0.1
+    done
+    echo "Xvfb did not start; see $dir/xvfb.log" >&2
+    exit 1
+    ;;
+stop)
+    if [[ -f $dir/pid ]]; then
+        kill "$(cat "$dir/pid")" 2>/dev/null || true
+        rm -f "$dir/pid" "$dir/display" "$dir/displayfd"
+    fi
+    ;;
+*)
+    echo "usage: $0 start|stop DIR" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,24 @@
+#version 460 core
+// Scene plus glow, tone-mapped and gamma-encoded for the window.
+layout(location = 0) out vec4 screenColor;
+
+in vec2 texCoord;
+
+uniform sampler2D scene;
+uniform sampler2D bloomBlur;
+
+const float exposure = 1.0;
+const float glowStrength = 1.2;
+const float gamma = 2.2;
+
+// A filmic curve: highlights roll off towards white instead of clipping.
+vec3 toneMap(vec3 x) {
+    const float a = 2.51, b = 0.03, c = 2.43, d = 0.59, e = 0.14;
+    return clamp((x * (a * x + b)) / (x * (c * x + d) + e), 0.0, 1.0);
+}
+
+void main() {
+    vec3 hdr = texture(scene, texCoord).rgb + glowStrength * texture(bloomBlur, texCoord).rgb;
+    vec3 mapped = toneMap(hdr * exposure);
+    screenColor = vec4(pow(mapped, vec3(1.0 / gamma)), 1.0);
+}

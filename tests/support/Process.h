@@ -1,0 +1,52 @@
+// Runs the real executable (or any command) as a child process for end-to-end tests.
+#pragma once
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <sys/types.h>
+
+namespace tvtest {
+
+class ChildProcess {
+public:
+    struct Options {
+        std::string workingDirectory;
+        std::vector<std::pair<std::string, std::string>> setEnv;
+        std::vector<std::string> unsetEnv;
+    };
+
+    // Standard output and standard error go to files in a fresh temporary directory.
+    ChildProcess(const std::vector<std::string>& argv, const Options& options);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    pid_t pid() const { return pid_; }
+    // The exit status as a shell sees it (0 to 255), 128 + signal when killed, or
+    // nothing when the process is still running after the timeout.
+    std::optional<int> waitForExit(std::chrono::milliseconds timeout);
+    bool running();
+    std::string output() const;
+    std::string errorOutput() const;
+    // Polls standard output until it contains the text or the timeout passes.
+    bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const;
+
+private:
+    pid_t pid_ = -1;
+    std::optional<int> status_;
+    std::string outPath_;
+    std::string errPath_;
+};
+
+// Runs a shell command and returns what it printed on standard output; the exit
+// status goes to *status when given.
+std::string runShell(const std::string& command, int* status = nullptr);
+
+// Makes a fresh temporary directory and returns its path.
+std::string makeTempDirectory(const std::string& prefix = "telluvane");
+
+} // namespace tvtest
