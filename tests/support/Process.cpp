@@ -108,9 +108,13 @@ std::optional<int> ChildProcess::waitForExit(std::chrono::milliseconds timeout) 
     return status_;
 }
 
-std::string ChildProcess::output() const { return readWhole(outPath_); }
+std::string ChildProcess::output() const {
+    return readWhole(outPath_);
+}
 
-std::string ChildProcess::errorOutput() const { return readWhole(errPath_); }
+std::string ChildProcess::errorOutput() const {
+    return readWhole(errPath_);
+}
 
 bool ChildProcess::waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const {
     const auto deadline = std::chrono::steady_clock::now() + timeout;

@@ -1,0 +1,56 @@
+// Runs the real viewer under the test X server and drives it like a user: keys and
+// mouse through xdotool (XTEST events, which GLFW sees as real input), screenshots
+// through ImageMagick's import.
+#pragma once
+
+#include "Ppm.h"
+#include "Process.h"
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tvtest {
+
+struct ViewerOptions {
+    bool copyShaders = true;       // put the eight shader files in the working directory
+    bool glVersionOverride = true; // the Mesa override that makes llvmpipe offer 4.6
+    std::vector<std::pair<std::string, std::string>> extraEnv;
+};
+
+class ViewerSession {
+public:
+    explicit ViewerSession(const ViewerOptions& options = {});
+
+    const std::string& workingDirectory() const { return dir_; }
+    ChildProcess& process() { return *process_; }
+
+    // Waits for the visible window and for a few frames to have been drawn.
+    bool waitUntilRunning(std::chrono::seconds timeout = std::chrono::seconds(60));
+    const std::string& windowId() const { return window_; }
+
+    // Holds a key down for the given time (the viewer polls keys once per frame).
+    void holdKey(const std::string& key, std::chrono::milliseconds duration);
+    void tapKey(const std::string& key);
+    // Relative pointer motion, as a mouse would send it.
+    void moveMouseBy(int dx, int dy);
+    void moveMouseTo(int x, int y);
+    void click(int button);
+    void scroll(int clicks); // positive: wheel up
+    Image screenshot();
+    // Sends Escape and waits for the exit status.
+    std::optional<int> quit(std::chrono::seconds timeout = std::chrono::seconds(30));
+
+private:
+    std::string dir_;
+    std::string display_;
+    std::string window_;
+    std::unique_ptr<ChildProcess> process_;
+    void xdotool(const std::string& arguments);
+};
+
+// The eight shader files the viewer reads.
+const std::vector<std::string>& shaderFileNames();
+
+} // namespace tvtest
