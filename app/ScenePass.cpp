@@ -9,11 +9,18 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <string>
 
 namespace {
 
+// Built once: the name is too long for the string's inline buffer, and a frame
+// must not allocate.
+const std::string materialShininessName = "materialShininess";
+
 // Timer products are formed in double precision, then narrowed.
-float timerTimes(double speed) { return static_cast<float>(glfwGetTime() * speed); }
+float timerTimes(double speed) {
+    return static_cast<float>(glfwGetTime() * speed);
+}
 
 } // namespace
 
@@ -93,7 +100,7 @@ void drawScene(const FrameView& frame, SceneState& state, const FlyCamera& camer
     SunShader.setUniformMat4("view", frame.view);
     SunShader.setUniformMat4("model", model);
     SunShader.setUniformVec3("viewPos", camera.position);
-    SunShader.setUniformFloat("materialShininess", sunShininess);
+    SunShader.setUniformFloat(materialShininessName, sunShininess);
     glBindVertexArray(buffers.SunVAO);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.SunIndex);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sun.indexCount()), GL_UNSIGNED_INT, nullptr);
@@ -102,7 +109,7 @@ void drawScene(const FrameView& frame, SceneState& state, const FlyCamera& camer
     model = glm::mat4(1.0f);
     PlanetShader.activate();
     PlanetShader.setUniformFloat("noisescale", state.noiseScale);
-    PlanetShader.setUniformFloat("materialShininess", planetShininess);
+    PlanetShader.setUniformFloat(materialShininessName, planetShininess);
     PlanetShader.setUniformMat4("projection", state.projection);
     PlanetShader.setUniformMat4("view", frame.view);
     model = glm::translate(model, state.planetPos);

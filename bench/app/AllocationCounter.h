@@ -1,0 +1,5 @@
+// Counts heap allocations made through operator new (and whatever else reports here).
+#pragma once
+
+long heapAllocationCount();
+void countHeapAllocation();
