@@ -33,7 +33,9 @@ void createColourTarget(GLuint texture, int width, int height, const char* label
     glObjectLabel(GL_TEXTURE, texture, -1, label);
 }
 
-bool complete() { return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE; }
+bool complete() {
+    return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+}
 
 } // namespace
 
@@ -59,7 +61,8 @@ void reportFramebufferStatus(const std::string& label) {
     if (status == GL_FRAMEBUFFER_COMPLETE) {
         std::cout << label << " framebuffer complete" << std::endl;
     } else {
-        std::cout << "Framebuffer incomplete at " << label << ": 0x" << std::hex << status << std::dec << std::endl;
+        std::cout << "Framebuffer incomplete at " << label << ": 0x" << std::hex << status << std::dec
+                  << std::endl;
     }
 }
 
@@ -75,7 +78,8 @@ BloomTargets createBloomTargets(const ShaderProgram& blurShader, const ShaderPro
 
     glGenTextures(1, &scene.postProcessingTexture);
     createColourTarget(scene.postProcessingTexture, width, height, "scene colour");
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene.postProcessingTexture, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, scene.postProcessingTexture,
+                           0);
 
     glGenTextures(1, &scene.bloomTexture);
     createColourTarget(scene.bloomTexture, width, height, "scene bright parts");
@@ -115,7 +119,8 @@ BloomTargets createBloomTargets(const ShaderProgram& blurShader, const ShaderPro
         glBindFramebuffer(GL_FRAMEBUFFER, pingpong.pingpongFBO[i]);
         glObjectLabel(GL_FRAMEBUFFER, pingpong.pingpongFBO[i], -1, label.c_str());
         createColourTarget(pingpong.pingpongBuffer[i], width, height, label.c_str());
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, pingpong.pingpongBuffer[i], 0);
+        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                               pingpong.pingpongBuffer[i], 0);
         reportFramebufferStatus(label);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -139,7 +144,8 @@ void resizeBloomTargets(BloomTargets& targets, int width, int height) {
     targets.height = height;
 }
 
-GLuint blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const ShaderProgram& blurShader) {
+GLuint blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect,
+                        const ShaderProgram& blurShader) {
     const PingPong& pingpong = targets.pingpong;
     bool horizontal = true;
     bool firstIteration = true;

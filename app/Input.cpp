@@ -21,7 +21,9 @@ static_assert(cursorToggleKey == GLFW_KEY_TAB);
 
 namespace {
 
-bool pressed(GLFWwindow* window, int key) { return glfwGetKey(window, key) == GLFW_PRESS; }
+bool pressed(GLFWwindow* window, int key) {
+    return glfwGetKey(window, key) == GLFW_PRESS;
+}
 
 // While the cursor is captured it is hidden, so the UI must not hover or click at
 // its invisible position.
@@ -105,4 +107,6 @@ void onCursorMove(GLFWwindow*, double x, double y) {
     camera.turn(xOffset, yOffset, true);
 }
 
-void onScroll(GLFWwindow*, double, double yOffset) { camera.changeZoom(static_cast<float>(yOffset)); }
+void onScroll(GLFWwindow*, double, double yOffset) {
+    camera.changeZoom(static_cast<float>(yOffset));
+}

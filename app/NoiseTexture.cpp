@@ -56,7 +56,8 @@ std::vector<float> generateNoiseImage(NoiseStepFactors steps, unsigned threadCou
         threadCount = std::max(1u, std::thread::hardware_concurrency());
     }
     threadCount = std::min<unsigned>(threadCount, noiseHeight);
-    const int rowsPerThread = (noiseHeight + static_cast<int>(threadCount) - 1) / static_cast<int>(threadCount);
+    const int rowsPerThread =
+        (noiseHeight + static_cast<int>(threadCount) - 1) / static_cast<int>(threadCount);
     std::vector<std::thread> workers;
     // The calling thread takes the first band itself.
     for (unsigned t = 1; t < threadCount; ++t) {

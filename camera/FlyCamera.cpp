@@ -6,7 +6,8 @@
 #include <cmath>
 
 FlyCamera::FlyCamera(glm::vec3 position, glm::vec3 worldUp, float yaw, float pitch)
-    : position(position), worldUp(worldUp), yaw(yaw), pitch(pitch), speed(2.5f), sensitivity(0.1f), zoom(45.0f) {
+    : position(position), worldUp(worldUp), yaw(yaw), pitch(pitch), speed(2.5f), sensitivity(0.1f),
+      zoom(45.0f) {
     updateBasis();
 }
 

@@ -53,8 +53,8 @@ ShaderProgram::ShaderProgram(const char* vertexPath, const char* fragmentPath) {
 
     const GLuint vertex =
         compileShader(GL_VERTEX_SHADER, vertexCode.c_str(), "ERROR::SHADER::VERTEX::COMPILATION_FAILED");
-    const GLuint fragment =
-        compileShader(GL_FRAGMENT_SHADER, fragmentCode.c_str(), "ERROR::SHADER::FRAGMENT::COMPILATION_FAILED");
+    const GLuint fragment = compileShader(GL_FRAGMENT_SHADER, fragmentCode.c_str(),
+                                          "ERROR::SHADER::FRAGMENT::COMPILATION_FAILED");
 
     programId = glCreateProgram();
     glAttachShader(programId, vertex);
@@ -76,7 +76,9 @@ void ShaderProgram::setUniformBool(const std::string& name, bool value) const {
     glUniform1i(location(name), value ? 1 : 0);
 }
 
-void ShaderProgram::setUniformInt(const std::string& name, GLint value) const { glUniform1i(location(name), value); }
+void ShaderProgram::setUniformInt(const std::string& name, GLint value) const {
+    glUniform1i(location(name), value);
+}
 
 void ShaderProgram::setUniformSampler(const std::string& name, GLint unit) const {
     glUniform1i(location(name), unit);
