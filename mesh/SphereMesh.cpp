@@ -411,7 +411,7 @@ void SphereMesh::draw() const {
 }
 
 void SphereMesh::drawWireframe(const float* lineColor) const {
-    
+    glColor4fv(lineColor);
     glMaterialfv(GL_FRONT, GL_DIFFUSE, lineColor);
 
     glDisable(GL_LIGHTING);

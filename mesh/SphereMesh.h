@@ -26,7 +26,8 @@ public:
     // Byte sizes and vertex numbers are unsigned 32-bit; larger meshes are refused.
     static constexpr std::uint32_t maxArrayBytes = 0xFFFFFFFFu;
 
-    float sphereRadius = 1.0f; // a radius <= 0 is never stored, so this stands until a valid one
+    // A radius <= 0 is never stored, so a constructor given one keeps this start value.
+    float sphereRadius = 1.0f;
     std::int32_t sectorCount = minSectorCount;
     std::int32_t stackCount = minStackCount;
     bool smoothShading = true;
@@ -39,8 +40,9 @@ public:
     std::vector<float> interleaved;
     std::int32_t stride = floatsPerVertex * static_cast<std::int32_t>(sizeof(float));
 
-    // Throws std::length_error, leaving the mesh as it was, when the arrays would outgrow
-    // 32-bit sizes (configure, the count setters and setSmoothShading alike).
+    // Every generation (the constructor, configure, the count setters, setSmoothShading)
+    // throws std::length_error and leaves the mesh as it was when its arrays would outgrow
+    // 32-bit sizes.
     SphereMesh(float radius, int sectorCount, int stackCount, bool smoothShading, int upAxis);
 
     void configure(float radius, int sectorCount, int stackCount, bool smoothShading, int upAxis);
