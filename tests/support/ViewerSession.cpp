@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 #include <thread>
 
@@ -26,6 +27,9 @@ ViewerSession::ViewerSession(const ViewerOptions& options) {
             fs::copy_file(fs::path(TELLUVANE_SHADER_DIR) / name, fs::path(dir_) / name);
         }
     }
+    if (options.prepare) {
+        options.prepare(dir_);
+    }
     ChildProcess::Options processOptions;
     processOptions.workingDirectory = dir_;
     processOptions.setEnv = {{"DISPLAY", display_}};
@@ -35,10 +39,19 @@ ViewerSession::ViewerSession(const ViewerOptions& options) {
     } else {
         processOptions.unsetEnv = {"MESA_GL_VERSION_OVERRIDE", "MESA_GLSL_VERSION_OVERRIDE"};
     }
+    // Counts frames; the sanitizer runtime accepts a preloaded library ahead of it.
+    frameCountPath_ = makeTempDirectory("frames") + "/count";
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    processOptions.setEnv.emplace_back("LD_PRELOAD", TELLUVANE_SWAP_COUNTER);
+    processOptions.setEnv.emplace_back("TELLUVANE_SWAP_COUNT_FILE", frameCountPath_);
+    processOptions.setEnv.emplace_back("ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") +
+                                                           ":verify_asan_link_order=0");
     for (const auto& entry : options.extraEnv) {
         processOptions.setEnv.push_back(entry);
     }
-    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{TELLUVANE_EXECUTABLE}, processOptions);
+    std::vector<std::string> argv = options.launcher;
+    argv.emplace_back(TELLUVANE_EXECUTABLE);
+    process_ = std::make_unique<ChildProcess>(argv, processOptions);
 }
 
 bool ViewerSession::waitUntilRunning(std::chrono::seconds timeout) {
@@ -61,10 +74,30 @@ bool ViewerSession::waitUntilRunning(std::chrono::seconds timeout) {
                                                      deadline - std::chrono::steady_clock::now()))) {
         // Broken shaders or targets still run; fall through and let the frames speak.
     }
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    waitForFrames(
+        3, std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now()));
     // Key events go to the window under the pointer when no window manager runs.
     moveMouseTo(600, 425);
     return process_->running();
+}
+
+long ViewerSession::framesSwapped() const {
+    std::ifstream file(frameCountPath_);
+    long frames = 0;
+    file >> frames;
+    return frames;
+}
+
+bool ViewerSession::waitForFrames(long count, std::chrono::seconds timeout) {
+    const long target = framesSwapped() + count;
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (framesSwapped() < target) {
+        if (std::chrono::steady_clock::now() >= deadline || !process_->running()) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
 }
 
 void ViewerSession::xdotool(const std::string& arguments) {
@@ -87,6 +120,14 @@ void ViewerSession::moveMouseBy(int dx, int dy) {
 }
 
 void ViewerSession::moveMouseTo(int x, int y) {
+    // --sync waits for the pointer to leave where it was. When it already sits at the
+    // target, as a captured cursor does at the window centre, it never leaves and
+    // xdotool gives up only after some 15 seconds.
+    const std::string location =
+        runShell("DISPLAY=" + display_ + " xdotool getmouselocation --shell 2>/dev/null");
+    if (location.find("X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n") != std::string::npos) {
+        return;
+    }
     xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
 }
 
@@ -105,13 +146,20 @@ void ViewerSession::scroll(int clicks) {
 Image ViewerSession::screenshot() {
     const std::string path = dir_ + "/screenshot.ppm";
     int status = 0;
-    runShell("DISPLAY=" + display_ + " import -window " + window_ + " ppm:" + path + " 2>&1", &status);
+    // ImageMagick writes 16-bit samples by default, which readPpm does not take.
+    runShell("DISPLAY=" + display_ + " import -window " + window_ + " -depth 8 ppm:" + path + " 2>&1",
+             &status);
     return status == 0 ? readPpm(path) : Image{};
 }
 
 std::optional<int> ViewerSession::quit(std::chrono::seconds timeout) {
-    holdKey("Escape", std::chrono::milliseconds(500));
-    return process_->waitForExit(timeout);
+    // Keys are polled once per frame and a frame can take over a second on llvmpipe:
+    // a press and release that both fall between two polls are never seen. Hold the
+    // key until the viewer has gone.
+    xdotool("keydown Escape");
+    const std::optional<int> status = process_->waitForExit(timeout);
+    xdotool("keyup Escape");
+    return status;
 }
 
 } // namespace tvtest

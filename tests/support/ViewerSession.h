@@ -7,6 +7,7 @@
 #include "Process.h"
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,10 @@ struct ViewerOptions {
     bool copyShaders = true;       // put the eight shader files in the working directory
     bool glVersionOverride = true; // the Mesa override that makes llvmpipe offer 4.6
     std::vector<std::pair<std::string, std::string>> extraEnv;
+    // Runs in the working directory after the shader files are copied, before launch.
+    std::function<void(const std::string& dir)> prepare;
+    // Put in front of the executable, e.g. to run it as another user.
+    std::vector<std::string> launcher;
 };
 
 class ViewerSession {
@@ -26,8 +31,12 @@ public:
     const std::string& workingDirectory() const { return dir_; }
     ChildProcess& process() { return *process_; }
 
-    // Waits for the visible window and for a few frames to have been drawn.
+    // Waits for the visible window and for a few frames to have been swapped.
     bool waitUntilRunning(std::chrono::seconds timeout = std::chrono::seconds(60));
+    // Frames swapped so far, counted by a library preloaded into the viewer.
+    long framesSwapped() const;
+    // Waits until `count` more frames than now have been swapped.
+    bool waitForFrames(long count, std::chrono::seconds timeout = std::chrono::seconds(60));
     const std::string& windowId() const { return window_; }
 
     // Holds a key down for the given time (the viewer polls keys once per frame).
@@ -39,13 +48,14 @@ public:
     void click(int button);
     void scroll(int clicks); // positive: wheel up
     Image screenshot();
-    // Sends Escape and waits for the exit status.
+    // Holds Escape down until the viewer exits or the timeout passes; the exit status.
     std::optional<int> quit(std::chrono::seconds timeout = std::chrono::seconds(30));
 
 private:
     std::string dir_;
     std::string display_;
     std::string window_;
+    std::string frameCountPath_;
     std::unique_ptr<ChildProcess> process_;
     void xdotool(const std::string& arguments);
 };
