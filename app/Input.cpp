@@ -88,6 +88,10 @@ void onFramebufferResize(GLFWwindow*, int width, int height) {
     glViewport(0, 0, width, height);
     framebufferWidth = width;
     framebufferHeight = height;
+    // A captured cursor is kept inside the window and re-centred in it, so after a
+    // resize the next motion reports how far the window's middle moved: a turn the
+    // user never made.
+    firstMouse = true;
 }
 
 void onCursorMove(GLFWwindow*, double x, double y) {

@@ -73,7 +73,11 @@ void setPlanetStartupUniforms(const ShaderProgram& PlanetShader, const SceneLigh
 
 void drawControlPanel(SceneState& state) {
     ImGui::Begin("Planet Noise Scale");
+    // Tab frees and captures the cursor; left a tab stop, the slider would also
+    // catch each press and turn into a text field.
+    ImGui::PushAllowKeyboardFocus(false);
     ImGui::SliderFloat("Variable Name", &state.noiseScale, minNoiseScale, maxNoiseScale, "%.3f");
+    ImGui::PopAllowKeyboardFocus();
     ImGui::End();
 }
 
