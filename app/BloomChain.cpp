@@ -134,12 +134,17 @@ BloomTargets createBloomTargets(const ShaderProgram& blurShader, const ShaderPro
 }
 
 void resizeBloomTargets(BloomTargets& targets, int width, int height) {
+    // A resize comes between binding the noise texture and drawing the scene, so
+    // the texture bound on the active unit must survive it.
+    GLint boundTexture = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
     specifyColourTarget(targets.scene.postProcessingTexture, width, height);
     specifyColourTarget(targets.scene.bloomTexture, width, height);
     specifyColourTarget(targets.pingpong.pingpongBuffer[0], width, height);
     specifyColourTarget(targets.pingpong.pingpongBuffer[1], width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, targets.scene.rboDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
+    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
     targets.width = width;
     targets.height = height;
 }

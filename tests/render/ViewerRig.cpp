@@ -1,0 +1,139 @@
+#include "ViewerRig.h"
+
+#include "FlyCamera.h"
+#include "Input.h"
+#include "Process.h"
+#include "TestDisplay.h"
+#include "ViewerSession.h"
+
+#include <GLFW/glfw3.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <sstream>
+#include <unistd.h>
+
+namespace tvtest {
+
+namespace fs = std::filesystem;
+
+ViewerRig createViewerRig(const FlyCamera& camera) {
+    ViewerRig rig;
+    rig.window = createHiddenContext(4, 6, true, windowWidth, windowHeight);
+    if (rig.window == nullptr) {
+        return rig;
+    }
+    glfwSetFramebufferSizeCallback(rig.window, onFramebufferResize);
+    glfwGetFramebufferSize(rig.window, &framebufferWidth, &framebufferHeight);
+    glViewport(0, 0, framebufferWidth, framebufferHeight);
+
+    // The viewer reads its shaders by relative name.
+    const fs::path shaderDir = makeTempDirectory("render-shaders");
+    for (const std::string& name : shaderFileNames()) {
+        fs::copy_file(fs::path(TELLUVANE_SHADER_DIR) / name, shaderDir / name);
+    }
+    const fs::path previous = fs::current_path();
+    fs::current_path(shaderDir);
+    // The noise image's step factors come from rand(): start the generator where an
+    // unseeded process starts it, so a test can draw the same factors again.
+    std::srand(1);
+    rig.startupOutput = captureStdout([&] { rig.viewer = std::make_unique<Viewer>(createViewer(camera)); });
+    fs::current_path(previous);
+    fs::remove_all(shaderDir);
+    return rig;
+}
+
+void destroyViewerRig(ViewerRig& rig) {
+    rig.viewer.reset();
+    if (rig.window != nullptr) {
+        glfwDestroyWindow(rig.window);
+        rig.window = nullptr;
+    }
+    glfwTerminate();
+}
+
+std::string captureStdout(const std::function<void()>& body) {
+    std::ostringstream captured;
+    std::streambuf* const original = std::cout.rdbuf(captured.rdbuf());
+    body();
+    std::cout.rdbuf(original);
+    return captured.str();
+}
+
+bool runFrame(Viewer& viewer, const FlyCamera& camera, double seconds) {
+    glfwSetTime(seconds);
+    const FrameView frame = prepareScene(camera, viewer.SunShader, viewer.noiseTex);
+    updateFrameTiming(viewer.SunShader);
+    if (!fitToFramebuffer(viewer, camera, framebufferWidth, framebufferHeight)) {
+        return false;
+    }
+    drawFrame(viewer, frame, camera);
+    return true;
+}
+
+Image readBackBuffer(int width, int height) {
+    Image image;
+    image.width = width;
+    image.height = height;
+    std::vector<std::uint8_t> bottomUp(static_cast<std::size_t>(width) * height * 3);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    glReadBuffer(GL_BACK);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, bottomUp.data());
+    image.rgb.resize(bottomUp.size());
+    const std::size_t rowBytes = static_cast<std::size_t>(width) * 3;
+    for (int row = 0; row < height; ++row) {
+        std::copy_n(bottomUp.begin() + static_cast<std::ptrdiff_t>(row * rowBytes), rowBytes,
+                    image.rgb.begin() + static_cast<std::ptrdiff_t>((height - 1 - row) * rowBytes));
+    }
+    return image;
+}
+
+TextureShape describeTexture(GLuint texture) {
+    TextureShape shape{};
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &shape.internalFormat);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &shape.width);
+    glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &shape.height);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &shape.minFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &shape.magFilter);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &shape.wrapS);
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, &shape.wrapT);
+    return shape;
+}
+
+RenderbufferShape describeRenderbuffer(GLuint renderbuffer) {
+    RenderbufferShape shape{};
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &shape.internalFormat);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &shape.width);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &shape.height);
+    return shape;
+}
+
+Attachment describeAttachment(GLuint framebuffer, GLenum attachment) {
+    Attachment found{};
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment, GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE,
+                                          &found.type);
+    if (found.type != GL_NONE) {
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
+                                              GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &found.name);
+    }
+    if (found.type == GL_TEXTURE) {
+        glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, attachment,
+                                              GL_FRAMEBUFFER_ATTACHMENT_TEXTURE_LEVEL, &found.level);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return found;
+}
+
+GLenum framebufferStatus(GLuint framebuffer) {
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return status;
+}
+
+} // namespace tvtest

@@ -1,0 +1,58 @@
+// A viewer built in a hidden 1200 x 850 window of the test X server, frames run as
+// the main loop runs them, and readers for the GL state the render tests check.
+#pragma once
+
+#include "Ppm.h"
+#include "Viewer.h"
+
+#include <glad/gl.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class FlyCamera;
+struct GLFWwindow;
+
+namespace tvtest {
+
+struct ViewerRig {
+    GLFWwindow* window = nullptr;
+    std::unique_ptr<Viewer> viewer;
+    std::string startupOutput; // what building the viewer wrote to standard output
+};
+
+// Creates the window and builds the viewer from copies of the shader files. The
+// rig has no window when no 4.6 core context can be had.
+ViewerRig createViewerRig(const FlyCamera& camera);
+void destroyViewerRig(ViewerRig& rig);
+
+// What `body` writes to standard output.
+std::string captureStdout(const std::function<void()>& body);
+
+// One frame as the main loop draws it, UI aside, at a fixed timer reading, sized
+// by the framebuffer size the resize handler last recorded. Returns false when the
+// frame was skipped.
+bool runFrame(Viewer& viewer, const FlyCamera& camera, double seconds);
+
+// The default framebuffer's back buffer, rows top to bottom.
+Image readBackBuffer(int width, int height);
+
+struct TextureShape {
+    GLint internalFormat, width, height, minFilter, magFilter, wrapS, wrapT;
+};
+TextureShape describeTexture(GLuint texture);
+
+struct RenderbufferShape {
+    GLint internalFormat, width, height;
+};
+RenderbufferShape describeRenderbuffer(GLuint renderbuffer);
+
+struct Attachment {
+    GLint type, name, level;
+};
+Attachment describeAttachment(GLuint framebuffer, GLenum attachment);
+
+GLenum framebufferStatus(GLuint framebuffer);
+
+} // namespace tvtest
