@@ -5,9 +5,33 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
 #include <fstream>
+#include <link.h>
 
 namespace tvtest {
+
+namespace {
+
+// Closing the display unloads the GL driver, and LeakSanitizer cannot name the
+// library of a leak whose library is gone, so its suppressions could not match.
+// Keeping every loaded driver (".../dri/*_dri.so") loaded until exit lets them.
+void keepGlDriversLoaded() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*) {
+            const char* name = info->dlpi_name;
+            const std::size_t length = std::strlen(name);
+            constexpr char suffix[] = "_dri.so";
+            if (length > sizeof suffix - 1 && std::strcmp(name + length - (sizeof suffix - 1), suffix) == 0) {
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            }
+            return 0;
+        },
+        nullptr);
+}
+
+} // namespace
 
 std::string useTestDisplay() {
     if (const char* dir = std::getenv("TELLUVANE_XVFB_DIR")) {
@@ -38,6 +62,7 @@ GLFWwindow* createHiddenContext(int major, int minor, bool core, int width, int 
         return nullptr;
     }
     glfwMakeContextCurrent(window);
+    keepGlDriversLoaded();
     if (core && gladLoadGL(glfwGetProcAddress) == 0) {
         glfwDestroyWindow(window);
         return nullptr;
