@@ -7,7 +7,7 @@ build=$root/build/default
 
 "$root/scripts/install-deps.sh" --tests
 cd "$root"
-cmake --preset default > /dev/null
+cmake --preset default -DTELLUVANE_BENCH=ON > /dev/null
 cmake --build "$build" -j "$(nproc)" --target frame_bench noise_bench mesh_bench
 
 xvfb_dir=$(mktemp -d)
