@@ -167,8 +167,21 @@ void SphereMesh::releaseArrays() {
     std::vector<std::uint32_t>().swap(wireframeIndices);
 }
 
+// Sizes known before generation: growing the arrays step by step would copy them
+// over and over on large meshes.
+void SphereMesh::reserveArrays(std::size_t vertices) {
+    const std::size_t sectors = static_cast<std::size_t>(sectorCount);
+    const std::size_t stacks = static_cast<std::size_t>(stackCount);
+    positions.reserve(3 * vertices);
+    normals.reserve(3 * vertices);
+    texCoords.reserve(2 * vertices);
+    triangleIndices.reserve(6 * sectors * (stacks - 1));
+    wireframeIndices.reserve(sectors * (4 * stacks - 2));
+}
+
 void SphereMesh::generateSmooth() {
     releaseArrays();
+    reserveArrays((static_cast<std::size_t>(sectorCount) + 1) * (static_cast<std::size_t>(stackCount) + 1));
 
     const Grid grid(sphereRadius, sectorCount, stackCount);
     const float lengthInv = 1.0f / sphereRadius;
@@ -212,6 +225,8 @@ void SphereMesh::generateSmooth() {
 void SphereMesh::generateFlat() {
     const Grid grid(sphereRadius, sectorCount, stackCount);
     std::vector<GridVertex> tmpVertices;
+    tmpVertices.reserve((static_cast<std::size_t>(sectorCount) + 1) *
+                        (static_cast<std::size_t>(stackCount) + 1));
     for (int i = 0; i <= stackCount; ++i) {
         for (int j = 0; j <= sectorCount; ++j) {
             const GridVertex vertex = grid.point(i, j);
@@ -220,6 +235,7 @@ void SphereMesh::generateFlat() {
     }
 
     releaseArrays();
+    reserveArrays(static_cast<std::size_t>(sectorCount) * (4 * static_cast<std::size_t>(stackCount) - 2));
 
     // Corners are taken in the same order as in smooth mode, (v1, v2, v3) and (v3, v2, v4),
     // so both modes wind counter-clockwise seen from outside.
@@ -321,7 +337,7 @@ std::array<float, 3> SphereMesh::faceNormal(const GridVertex& p1, const GridVert
 
 void SphereMesh::rebuildInterleaved() {
     std::vector<float>().swap(interleaved);
-
+    interleaved.reserve(positions.size() / 3 * floatsPerVertex);
     for (std::size_t k = 0; 3 * k < positions.size(); ++k) {
         interleaved.push_back(positions[3 * k]);
         interleaved.push_back(positions[3 * k + 1]);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -88,6 +89,7 @@ private:
     void appendTexCoord(float s, float t);
     void appendTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
     void releaseArrays();
+    void reserveArrays(std::size_t vertices);
     void generateSmooth();
     void generateFlat();
     void rebuildInterleaved();
