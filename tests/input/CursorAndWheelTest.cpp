@@ -1,6 +1,7 @@
 // The cursor and wheel handlers called directly, as the window system would call them.
 // They never look at their window argument, so no window is needed.
 #include "Input.h"
+#include "InputGlobals.h"
 
 #include <gtest/gtest.h>
 
@@ -11,23 +12,10 @@
 
 namespace {
 
-// Puts every input global back to its start value, so that each case begins as the
-// program does.
 class InputHandlers : public ::testing::Test {
 protected:
-    void SetUp() override { resetInputGlobals(); }
-    void TearDown() override { resetInputGlobals(); }
-
-    static void resetInputGlobals() {
-        camera = FlyCamera(glm::vec3(0.0f, 0.0f, 3.0f), glm::vec3(0.0f, 1.0f, 0.0f), -90.0f, 0.0f);
-        deltaTime = 0.0f;
-        lastFrame = 0.0f;
-        firstMouse = true;
-        lastX = 600.0f;
-        lastY = 425.0f;
-        cursorCaptured = true;
-        toggleKeyHeld = true;
-    }
+    void SetUp() override { tvtest::resetInputGlobals(); }
+    void TearDown() override { tvtest::resetInputGlobals(); }
 };
 
 // Runs before any fixture has touched the globals (CTest runs each case in its own

@@ -3,6 +3,7 @@
 // a keyboard. Each "frame" here is an event poll followed by handleFrameInput, as in
 // the viewer's loop.
 #include "Input.h"
+#include "InputGlobals.h"
 #include "Process.h"
 #include "TestDisplay.h"
 
@@ -48,7 +49,7 @@ protected:
         ASSERT_TRUE(pumpUntil([this] { return glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE; }))
             << "the test window never got the keyboard focus";
         ImGui::CreateContext();
-        resetInputGlobals();
+        tvtest::resetInputGlobals();
     }
 
     void TearDown() override {
@@ -63,18 +64,7 @@ protected:
             glfwDestroyWindow(window);
         }
         glfwTerminate();
-        resetInputGlobals();
-    }
-
-    static void resetInputGlobals() {
-        camera = FlyCamera(glm::vec3(0.0f, 0.0f, 3.0f), glm::vec3(0.0f, 1.0f, 0.0f), -90.0f, 0.0f);
-        deltaTime = 0.0f;
-        lastFrame = 0.0f;
-        firstMouse = true;
-        lastX = 600.0f;
-        lastY = 425.0f;
-        cursorCaptured = true;
-        toggleKeyHeld = true;
+        tvtest::resetInputGlobals();
     }
 
     static void xdotool(const std::string& arguments) { tvtest::runShell("xdotool " + arguments + " 2>&1"); }
@@ -220,7 +210,7 @@ TEST_F(FrameInput, MovementKeysFlyByTheFrameTimeForAsLongAsTheyAreHeld) {
     };
     for (const MoveCase& c : cases) {
         SCOPED_TRACE(c.name);
-        resetInputGlobals();
+        tvtest::resetInputGlobals();
         deltaTime = 0.4f;
         for (const Key& key : c.keys) {
             ASSERT_NO_FATAL_FAILURE(setKey(key, true));

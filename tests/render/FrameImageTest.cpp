@@ -102,17 +102,15 @@ Disc brightDisc(const tvtest::Image& image, glm::vec2 around, int halfSize, floa
     return disc;
 }
 
-class Frames : public ::testing::Test {
+class Frames : public tvtest::ViewerRigSuite {
 protected:
-    static FlyCamera camera;
-    static tvtest::ViewerRig rig;
-
-    static void SetUpTestSuite() { rig = tvtest::createViewerRig(camera); }
-    static void TearDownTestSuite() { tvtest::destroyViewerRig(rig); }
+    static void SetUpTestSuite() { startRig(eye); }
 
     void SetUp() override {
-        ASSERT_NE(rig.window, nullptr)
-            << "no 4.6 core context on display '" << tvtest::useTestDisplay() << "'";
+        ViewerRigSuite::SetUp();
+        if (HasFatalFailure()) {
+            return;
+        }
         camera.zoom = 45.0f;
         viewer().state.noiseScale = 3.0f;
         viewer().state.planetPos = planetStartPos;
@@ -120,8 +118,6 @@ protected:
             resizeWindow(1200, 850);
         }
     }
-
-    Viewer& viewer() { return *rig.viewer; }
 
     // Resizes the window and lets the resize handler hear of it, as the event poll would.
     void resizeWindow(int width, int height) {
@@ -170,9 +166,6 @@ protected:
         EXPECT_LT(meanLuminance(image, view.toImage(camera, centre), 4), 0.01f);
     }
 };
-
-FlyCamera Frames::camera(eye, glm::vec3(0.0f, 1.0f, 0.0f), -90.0f, 0.0f);
-tvtest::ViewerRig Frames::rig;
 
 TEST_F(Frames, SunCentreIsBrightAndWarm) {
     const tvtest::Image image = render(0.0);

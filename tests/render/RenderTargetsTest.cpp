@@ -47,27 +47,16 @@ GLint maxDrawBuffers() {
     return count;
 }
 
-class StartupTargets : public ::testing::Test {
+class StartupTargets : public tvtest::ViewerRigSuite {
 protected:
-    static FlyCamera camera;
-    static tvtest::ViewerRig rig;
-
-    static void SetUpTestSuite() { rig = tvtest::createViewerRig(camera); }
-    static void TearDownTestSuite() { tvtest::destroyViewerRig(rig); }
+    static void SetUpTestSuite() { startRig(glm::vec3(0.0f, 0.0f, 3.0f)); }
 
     void SetUp() override {
-        ASSERT_NE(rig.window, nullptr)
-            << "no 4.6 core context on display '" << tvtest::useTestDisplay() << "'";
-        glfwMakeContextCurrent(rig.window);
+        ViewerRigSuite::SetUp();
         while (glGetError() != GL_NO_ERROR) {
         }
     }
-
-    Viewer& viewer() { return *rig.viewer; }
 };
-
-FlyCamera StartupTargets::camera(glm::vec3(0.0f, 0.0f, 3.0f), glm::vec3(0.0f, 1.0f, 0.0f), -90.0f, 0.0f);
-tvtest::ViewerRig StartupTargets::rig;
 
 struct ColourTarget {
     const char* name;

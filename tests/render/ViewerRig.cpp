@@ -53,6 +53,19 @@ void destroyViewerRig(ViewerRig& rig) {
     glfwTerminate();
 }
 
+FlyCamera ViewerRigSuite::camera(glm::vec3(0.0f, 0.0f, 3.0f), glm::vec3(0.0f, 1.0f, 0.0f), -90.0f, 0.0f);
+ViewerRig ViewerRigSuite::rig;
+
+void ViewerRigSuite::startRig(glm::vec3 eye) {
+    camera = FlyCamera(eye, glm::vec3(0.0f, 1.0f, 0.0f), -90.0f, 0.0f);
+    rig = createViewerRig(camera);
+}
+
+void ViewerRigSuite::SetUp() {
+    ASSERT_NE(rig.window, nullptr) << "no 4.6 core context on display '" << useTestDisplay() << "'";
+    glfwMakeContextCurrent(rig.window);
+}
+
 std::string captureStdout(const std::function<void()>& body) {
     std::ostringstream captured;
     std::streambuf* const original = std::cout.rdbuf(captured.rdbuf());

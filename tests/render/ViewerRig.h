@@ -5,13 +5,15 @@
 #include "Ppm.h"
 #include "Viewer.h"
 
+#include "FlyCamera.h"
+
 #include <glad/gl.h>
+#include <gtest/gtest.h>
 
 #include <functional>
 #include <memory>
 #include <string>
 
-class FlyCamera;
 struct GLFWwindow;
 
 namespace tvtest {
@@ -29,6 +31,20 @@ void destroyViewerRig(ViewerRig& rig);
 
 // What `body` writes to standard output.
 std::string captureStdout(const std::function<void()>& body);
+
+// A test suite sharing one rig, built once for the whole suite around a camera
+// that looks down -z from `eye`.
+class ViewerRigSuite : public ::testing::Test {
+protected:
+    static FlyCamera camera;
+    static ViewerRig rig;
+
+    static void startRig(glm::vec3 eye);
+    static void TearDownTestSuite() { destroyViewerRig(rig); }
+    void SetUp() override;
+
+    Viewer& viewer() { return *rig.viewer; }
+};
 
 // One frame as the main loop draws it, UI aside, at a fixed timer reading, sized
 // by the framebuffer size the resize handler last recorded. Returns false when the

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -84,6 +85,8 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
         }
     }
     const long done = viewer.framesSwapped();
+    std::cout << done << " frames; resident memory after " << warmUp << " frames " << baseline
+              << " kB, at most " << peak << " kB" << std::endl;
     EXPECT_GE(done, frames) << "only " << done << " frames in the time allowed";
     EXPECT_EQ(viewer.process().output().find("Error 0:"), std::string::npos) << viewer.process().output();
     if (!addressSanitizer) {

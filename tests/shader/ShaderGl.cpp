@@ -72,34 +72,32 @@ GLuint attachedShader(GLuint program, GLenum stage) {
     return 0;
 }
 
-std::string shaderSource(GLuint shader) {
+namespace {
+
+// Text that GL hands out after telling its length through a query.
+template <typename GetLength, typename GetText>
+std::string glText(GLuint object, GLenum lengthQuery, GetLength getLength, GetText getText) {
     GLint length = 0;
-    glGetShaderiv(shader, GL_SHADER_SOURCE_LENGTH, &length);
+    getLength(object, lengthQuery, &length);
     std::string text(static_cast<std::size_t>(length), '\0');
     GLsizei written = 0;
-    glGetShaderSource(shader, length, &written, text.data());
+    getText(object, length, &written, text.data());
     text.resize(static_cast<std::size_t>(written));
     return text;
 }
 
+} // namespace
+
+std::string shaderSource(GLuint shader) {
+    return glText(shader, GL_SHADER_SOURCE_LENGTH, glGetShaderiv, glGetShaderSource);
+}
+
 std::string shaderLog(GLuint shader) {
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(length), '\0');
-    GLsizei written = 0;
-    glGetShaderInfoLog(shader, length, &written, log.data());
-    log.resize(static_cast<std::size_t>(written));
-    return log;
+    return glText(shader, GL_INFO_LOG_LENGTH, glGetShaderiv, glGetShaderInfoLog);
 }
 
 std::string programLog(GLuint program) {
-    GLint length = 0;
-    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-    std::string log(static_cast<std::size_t>(length), '\0');
-    GLsizei written = 0;
-    glGetProgramInfoLog(program, length, &written, log.data());
-    log.resize(static_cast<std::size_t>(written));
-    return log;
+    return glText(program, GL_INFO_LOG_LENGTH, glGetProgramiv, glGetProgramInfoLog);
 }
 
 bool compiled(GLuint shader) {
