@@ -40,7 +40,10 @@ ViewerSession::ViewerSession(const ViewerOptions& options) {
         processOptions.unsetEnv = {"MESA_GL_VERSION_OVERRIDE", "MESA_GLSL_VERSION_OVERRIDE"};
     }
     // Counts frames; the sanitizer runtime accepts a preloaded library ahead of it.
-    frameCountPath_ = makeTempDirectory("frames") + "/count";
+    const std::string frameCountDir = makeTempDirectory("frames");
+    // The viewer may run as another user (see `launcher`) and must still write there.
+    fs::permissions(frameCountDir, fs::perms::all);
+    frameCountPath_ = frameCountDir + "/count";
     const char* asanOptions = std::getenv("ASAN_OPTIONS");
     processOptions.setEnv.emplace_back("LD_PRELOAD", TELLUVANE_SWAP_COUNTER);
     processOptions.setEnv.emplace_back("TELLUVANE_SWAP_COUNT_FILE", frameCountPath_);
@@ -74,11 +77,11 @@ bool ViewerSession::waitUntilRunning(std::chrono::seconds timeout) {
                                                      deadline - std::chrono::steady_clock::now()))) {
         // Broken shaders or targets still run; fall through and let the frames speak.
     }
-    waitForFrames(
+    const bool drawing = waitForFrames(
         3, std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now()));
     // Key events go to the window under the pointer when no window manager runs.
     moveMouseTo(600, 425);
-    return process_->running();
+    return drawing && process_->running();
 }
 
 long ViewerSession::framesSwapped() const {
@@ -108,6 +111,9 @@ void ViewerSession::xdotool(const std::string& arguments) {
 void ViewerSession::holdKey(const std::string& key, std::chrono::milliseconds duration) {
     xdotool("keydown " + key);
     std::this_thread::sleep_for(duration);
+    // The keyboard is polled once a frame, and a press and release that both land
+    // between two polls are never seen: hold on until two more frames are out.
+    waitForFrames(2);
     xdotool("keyup " + key);
 }
 

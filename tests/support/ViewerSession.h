@@ -39,7 +39,8 @@ public:
     bool waitForFrames(long count, std::chrono::seconds timeout = std::chrono::seconds(60));
     const std::string& windowId() const { return window_; }
 
-    // Holds a key down for the given time (the viewer polls keys once per frame).
+    // Holds a key down for the given time and at least two frames (the viewer polls
+    // keys once per frame).
     void holdKey(const std::string& key, std::chrono::milliseconds duration);
     void tapKey(const std::string& key);
     // Relative pointer motion, as a mouse would send it.
