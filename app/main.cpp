@@ -17,6 +17,12 @@ void beginUiFrame() {
     ImGui::NewFrame();
 }
 
+// Standard output carries the viewer's own report; why the windowing library
+// failed (no display, no 4.6 context) goes to standard error.
+void reportGlfwError(int code, const char* description) {
+    std::cerr << "GLFW error 0x" << std::hex << code << std::dec << ": " << description << std::endl;
+}
+
 void renderUi() {
     ImGui::Render();
     ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
@@ -26,6 +32,7 @@ void renderUi() {
 
 int main() {
     // Window and context. A failed glfwInit shows up as a failed window creation.
+    glfwSetErrorCallback(reportGlfwError);
     glfwInit();
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);

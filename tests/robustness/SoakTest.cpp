@@ -44,7 +44,7 @@ long targetFrames() {
 TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
     const long frames = targetFrames();
     tvtest::ViewerSession viewer;
-    ASSERT_TRUE(viewer.waitUntilRunning()) << viewer.process().output();
+    ASSERT_TRUE(viewer.waitUntilRunning()) << viewer.process().output() << viewer.process().errorOutput();
     const std::string display = tvtest::useTestDisplay();
     auto xdotool = [&](const std::string& arguments) {
         tvtest::runShell("DISPLAY=" + display + " xdotool " + arguments + " > /dev/null 2>&1");

@@ -56,7 +56,7 @@ protected:
 };
 
 TEST_F(WindowEvents, SurviveResizeBurstsAndExtremeSizesThenDrawAWholeCentredPicture) {
-    ASSERT_TRUE(viewer.waitUntilRunning()) << viewer.process().output();
+    ASSERT_TRUE(viewer.waitUntilRunning()) << viewer.process().output() << viewer.process().errorOutput();
 
     // Sixty resizes in one xdotool run reach the viewer between two frames.
     std::string burst;

@@ -71,6 +71,7 @@ TEST(ViewerStartup, WithoutA46ContextWindowCreationFails) {
 
     EXPECT_EQ(session.process().waitForExit(std::chrono::seconds(30)), 255);
     EXPECT_EQ(session.process().output(), "Failed to create GLFW window\n");
+    EXPECT_THAT(session.process().errorOutput(), StartsWith("GLFW error 0x"));
 }
 
 TEST(ViewerStartup, MissingShaderFilesAreReportedAndTheViewerKeepsRunning) {
