@@ -38,13 +38,18 @@ if [[ -z $window ]]; then
 fi
 sleep 3
 xdotool mousemove --sync 600 425
+# The viewer polls the keyboard once a frame, and a software-rendered frame can
+# take a second: hold keys down long enough for a poll to see them.
 xdotool keydown s
-sleep 1
+sleep 1.5
 xdotool keyup s
 sleep 3
 import -window "$window" "$screenshot"
 xdotool keydown Escape
-sleep 0.5
+for _ in $(seq 300); do
+    kill -0 "$viewer" 2>/dev/null || break
+    sleep 0.1
+done
 xdotool keyup Escape
 wait "$viewer" && status=0 || status=$?
 
