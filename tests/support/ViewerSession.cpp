@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <stdexcept>
 #include <thread>
 
@@ -52,17 +53,33 @@ ViewerSession::ViewerSession(const ViewerOptions& options) {
     for (const auto& entry : options.extraEnv) {
         processOptions.setEnv.push_back(entry);
     }
-    std::vector<std::string> argv = options.launcher;
-    argv.emplace_back(TELLUVANE_EXECUTABLE);
-    process_ = std::make_unique<ChildProcess>(argv, processOptions);
+    argv_ = options.launcher;
+    argv_.emplace_back(TELLUVANE_EXECUTABLE);
+    processOptions_ = processOptions;
+    process_ = std::make_unique<ChildProcess>(argv_, processOptions_);
 }
 
 bool ViewerSession::waitUntilRunning(std::chrono::seconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const std::string search = "DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
-                               std::to_string(process_->pid()) + " --name '^Telluvane$' 2>/dev/null";
-    while (std::chrono::steady_clock::now() < deadline && process_->running()) {
-        std::string found = runShell(search);
+    int relaunches = 0;
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (!process_->running()) {
+            // Now and then a viewer cannot open the shared test display at all and
+            // exits at once (seen with the sanitizer build only); such a run tests
+            // nothing of ours, so start it again.
+            if (relaunches < 2 &&
+                process_->errorOutput().find("Failed to open display") != std::string::npos) {
+                std::cerr << "viewer could not open the display, starting it again:\n"
+                          << process_->errorOutput();
+                ++relaunches;
+                process_ = std::make_unique<ChildProcess>(argv_, processOptions_);
+                continue;
+            }
+            break;
+        }
+        const std::string found =
+            runShell("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
+                     std::to_string(process_->pid()) + " --name '^Telluvane$' 2>/dev/null");
         if (!found.empty()) {
             window_ = found.substr(0, found.find('\n'));
             break;

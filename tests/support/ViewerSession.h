@@ -57,6 +57,8 @@ private:
     std::string display_;
     std::string window_;
     std::string frameCountPath_;
+    std::vector<std::string> argv_;
+    ChildProcess::Options processOptions_;
     std::unique_ptr<ChildProcess> process_;
     void xdotool(const std::string& arguments);
 };
