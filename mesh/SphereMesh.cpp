@@ -4,6 +4,7 @@
 #include <GL/gl.h>
 
 #include <cmath>
+#include <cstddef>
 #include <iostream>
 #include <stdexcept>
 #include <string>
@@ -21,13 +22,19 @@ std::uint64_t boundedProduct(std::uint64_t a, std::uint64_t b) {
     return a * b;
 }
 
+// Smooth mode has one vertex per grid point; flat mode gives each pole face three and
+// every other face four. Saturates above the size limit like boundedProduct.
+std::uint64_t vertexCountFor(int sectors, int stacks, bool smooth) {
+    const std::uint64_t s = static_cast<std::uint64_t>(sectors);
+    const std::uint64_t t = static_cast<std::uint64_t>(stacks);
+    return smooth ? boundedProduct(s + 1, t + 1) : boundedProduct(s, 4 * t - 2);
+}
+
 // The interleaved array is the largest in either mode (32 bytes a vertex against at most
 // 24 bytes of triangle indices a vertex), so bounding it keeps every other array, every
 // count and every vertex number within 32 bits as well.
 void checkArraySizes(int sectors, int stacks, bool smooth) {
-    const std::uint64_t s = static_cast<std::uint64_t>(sectors);
-    const std::uint64_t t = static_cast<std::uint64_t>(stacks);
-    const std::uint64_t vertices = smooth ? boundedProduct(s + 1, t + 1) : boundedProduct(s, 4 * t - 2);
+    const std::uint64_t vertices = vertexCountFor(sectors, stacks, smooth);
     const std::uint64_t vertexBytes = boundedProduct(vertices, SphereMesh::floatsPerVertex * sizeof(float));
     if (vertexBytes > SphereMesh::maxArrayBytes) {
         throw std::length_error("sphere mesh of " + std::to_string(sectors) + " sectors and " +
@@ -169,7 +176,8 @@ void SphereMesh::releaseArrays() {
 
 // Sizes known before generation: growing the arrays step by step would copy them
 // over and over on large meshes.
-void SphereMesh::reserveArrays(std::size_t vertices) {
+void SphereMesh::reserveArrays() {
+    const std::size_t vertices = vertexCountFor(sectorCount, stackCount, smoothShading);
     const std::size_t sectors = static_cast<std::size_t>(sectorCount);
     const std::size_t stacks = static_cast<std::size_t>(stackCount);
     positions.reserve(3 * vertices);
@@ -181,7 +189,7 @@ void SphereMesh::reserveArrays(std::size_t vertices) {
 
 void SphereMesh::generateSmooth() {
     releaseArrays();
-    reserveArrays((static_cast<std::size_t>(sectorCount) + 1) * (static_cast<std::size_t>(stackCount) + 1));
+    reserveArrays();
 
     const Grid grid(sphereRadius, sectorCount, stackCount);
     const float lengthInv = 1.0f / sphereRadius;
@@ -225,8 +233,7 @@ void SphereMesh::generateSmooth() {
 void SphereMesh::generateFlat() {
     const Grid grid(sphereRadius, sectorCount, stackCount);
     std::vector<GridVertex> tmpVertices;
-    tmpVertices.reserve((static_cast<std::size_t>(sectorCount) + 1) *
-                        (static_cast<std::size_t>(stackCount) + 1));
+    tmpVertices.reserve(vertexCountFor(sectorCount, stackCount, true));
     for (int i = 0; i <= stackCount; ++i) {
         for (int j = 0; j <= sectorCount; ++j) {
             const GridVertex vertex = grid.point(i, j);
@@ -235,7 +242,7 @@ void SphereMesh::generateFlat() {
     }
 
     releaseArrays();
-    reserveArrays(static_cast<std::size_t>(sectorCount) * (4 * static_cast<std::size_t>(stackCount) - 2));
+    reserveArrays();
 
     // Corners are taken in the same order as in smooth mode, (v1, v2, v3) and (v3, v2, v4),
     // so both modes wind counter-clockwise seen from outside.

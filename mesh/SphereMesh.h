@@ -3,7 +3,6 @@
 #pragma once
 
 #include <array>
-#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -89,7 +88,7 @@ private:
     void appendTexCoord(float s, float t);
     void appendTriangle(std::uint32_t a, std::uint32_t b, std::uint32_t c);
     void releaseArrays();
-    void reserveArrays(std::size_t vertices);
+    void reserveArrays();
     void generateSmooth();
     void generateFlat();
     void rebuildInterleaved();
