@@ -10,11 +10,8 @@ cd "$root"
 cmake --preset default -DTELLUVANE_BENCH=ON > /dev/null
 cmake --build "$build" -j "$(nproc)" --target frame_bench noise_bench mesh_bench
 
-xvfb_dir=$(mktemp -d)
-trap '"$root/scripts/xvfb.sh" stop "$xvfb_dir"' EXIT
-"$root/scripts/xvfb.sh" start "$xvfb_dir"
-export DISPLAY=$(cat "$xvfb_dir/display")
-export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460
+source "$root/scripts/private-xvfb.sh"
+start_private_xvfb
 
 out=$build/bench-results
 mkdir -p "$out"

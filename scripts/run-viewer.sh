@@ -17,12 +17,8 @@ if [[ -n ${DISPLAY:-} ]]; then
     exec ./telluvane
 fi
 
-xvfb_dir=$(mktemp -d)
-trap '"$root/scripts/xvfb.sh" stop "$xvfb_dir"' EXIT
-"$root/scripts/xvfb.sh" start "$xvfb_dir"
-export DISPLAY=$(cat "$xvfb_dir/display")
-# llvmpipe offers 4.5 by default; the viewer asks for a 4.6 core context.
-export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460
+source "$root/scripts/private-xvfb.sh"
+start_private_xvfb
 
 log=$build/telluvane-console.txt
 screenshot=$build/telluvane-screenshot.png

@@ -12,10 +12,7 @@ cd "$root"
 cmake --preset default -DTELLUVANE_TESTS=ON > /dev/null
 cmake --build "$build" -j "$(nproc)" --target telluvane swap_counter robustness_e2e_tests
 
-xvfb_dir=$(mktemp -d)
-trap '"$root/scripts/xvfb.sh" stop "$xvfb_dir"; rm -rf "$xvfb_dir"' EXIT
-"$root/scripts/xvfb.sh" start "$xvfb_dir"
+source "$root/scripts/private-xvfb.sh"
+start_private_xvfb
 cd "$build/tests/robustness"
-TELLUVANE_XVFB_DIR=$xvfb_dir TELLUVANE_SOAK_FRAMES=$frames \
-    MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460 \
-    ./robustness_e2e_tests --gtest_filter='Soak.*'
+TELLUVANE_SOAK_FRAMES=$frames ./robustness_e2e_tests --gtest_filter='Soak.*'

@@ -12,7 +12,6 @@
 #include <cstdlib>
 #include <optional>
 #include <ostream>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -75,25 +74,6 @@ SunSpan sunAfterFrames(tvtest::ViewerSession& viewer, int frames = 3) {
     return measureSun(viewer.screenshot());
 }
 
-struct Pointer {
-    int x = -1;
-    int y = -1;
-};
-
-Pointer pointerPosition() {
-    std::istringstream out(tvtest::runShell("xdotool getmouselocation --shell"));
-    Pointer p;
-    std::string line;
-    while (std::getline(out, line)) {
-        if (line.rfind("X=", 0) == 0) {
-            p.x = std::atoi(line.c_str() + 2);
-        } else if (line.rfind("Y=", 0) == 0) {
-            p.y = std::atoi(line.c_str() + 2);
-        }
-    }
-    return p;
-}
-
 // The first cursor event after capture only records the position. Spend it on a tiny
 // motion, so that the motions the test measures are all turned into turns.
 void spendFirstCursorEvent(tvtest::ViewerSession& viewer) {
@@ -150,7 +130,7 @@ TEST_F(ViewerInput, TabFreesTheCursorForThePanelAndRecapturesWithoutAJump) {
     // middle every frame) and its motion does not turn the view.
     viewer.moveMouseTo(1000, 425);
     const SunSpan whileFree = sunAfterFrames(viewer, 2);
-    const Pointer pointer = pointerPosition();
+    const tvtest::Pointer pointer = viewer.pointerPosition();
     EXPECT_EQ(pointer.x, 1000) << "the cursor was not freed";
     EXPECT_EQ(pointer.y, 425);
     EXPECT_NEAR(whileFree.centreX, start.centreX, 20.0f) << "the free cursor turned the view";

@@ -15,8 +15,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <string>
 #include <vector>
 
 namespace {

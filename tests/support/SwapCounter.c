@@ -1,5 +1,6 @@
-/* Preloaded into the viewer by the soak test: counts swapped frames and writes
- * the count to the file named by TELLUVANE_SWAP_COUNT_FILE after every swap. */
+/* Preloaded into every viewer the end-to-end tests start: counts swapped frames
+ * and writes the count to the file named by TELLUVANE_SWAP_COUNT_FILE after every
+ * swap. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -31,14 +32,13 @@ ViewerSession::ViewerSession(const ViewerOptions& options) {
     if (options.prepare) {
         options.prepare(dir_);
     }
-    ChildProcess::Options processOptions;
-    processOptions.workingDirectory = dir_;
-    processOptions.setEnv = {{"DISPLAY", display_}};
+    processOptions_.workingDirectory = dir_;
+    processOptions_.setEnv = {{"DISPLAY", display_}};
     if (options.glVersionOverride) {
-        processOptions.setEnv.emplace_back("MESA_GL_VERSION_OVERRIDE", "4.6");
-        processOptions.setEnv.emplace_back("MESA_GLSL_VERSION_OVERRIDE", "460");
+        processOptions_.setEnv.emplace_back("MESA_GL_VERSION_OVERRIDE", "4.6");
+        processOptions_.setEnv.emplace_back("MESA_GLSL_VERSION_OVERRIDE", "460");
     } else {
-        processOptions.unsetEnv = {"MESA_GL_VERSION_OVERRIDE", "MESA_GLSL_VERSION_OVERRIDE"};
+        processOptions_.unsetEnv = {"MESA_GL_VERSION_OVERRIDE", "MESA_GLSL_VERSION_OVERRIDE"};
     }
     // Counts frames; the sanitizer runtime accepts a preloaded library ahead of it.
     const std::string frameCountDir = makeTempDirectory("frames");
@@ -46,16 +46,15 @@ ViewerSession::ViewerSession(const ViewerOptions& options) {
     fs::permissions(frameCountDir, fs::perms::all);
     frameCountPath_ = frameCountDir + "/count";
     const char* asanOptions = std::getenv("ASAN_OPTIONS");
-    processOptions.setEnv.emplace_back("LD_PRELOAD", TELLUVANE_SWAP_COUNTER);
-    processOptions.setEnv.emplace_back("TELLUVANE_SWAP_COUNT_FILE", frameCountPath_);
-    processOptions.setEnv.emplace_back("ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") +
-                                                           ":verify_asan_link_order=0");
+    processOptions_.setEnv.emplace_back("LD_PRELOAD", TELLUVANE_SWAP_COUNTER);
+    processOptions_.setEnv.emplace_back("TELLUVANE_SWAP_COUNT_FILE", frameCountPath_);
+    processOptions_.setEnv.emplace_back("ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") +
+                                                            ":verify_asan_link_order=0");
     for (const auto& entry : options.extraEnv) {
-        processOptions.setEnv.push_back(entry);
+        processOptions_.setEnv.push_back(entry);
     }
     argv_ = options.launcher;
     argv_.emplace_back(TELLUVANE_EXECUTABLE);
-    processOptions_ = processOptions;
     process_ = std::make_unique<ChildProcess>(argv_, processOptions_);
 }
 
@@ -146,12 +145,24 @@ void ViewerSession::moveMouseTo(int x, int y) {
     // --sync waits for the pointer to leave where it was. When it already sits at the
     // target, as a captured cursor does at the window centre, it never leaves and
     // xdotool gives up only after some 15 seconds.
-    const std::string location =
-        runShell("DISPLAY=" + display_ + " xdotool getmouselocation --shell 2>/dev/null");
-    if (location.find("X=" + std::to_string(x) + "\nY=" + std::to_string(y) + "\n") != std::string::npos) {
+    const Pointer now = pointerPosition();
+    if (now.x == x && now.y == y) {
         return;
     }
     xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+}
+
+Pointer ViewerSession::pointerPosition() const {
+    std::istringstream out(runShell("DISPLAY=" + display_ + " xdotool getmouselocation --shell 2>/dev/null"));
+    Pointer pointer;
+    for (std::string line; std::getline(out, line);) {
+        if (line.rfind("X=", 0) == 0) {
+            pointer.x = std::atoi(line.c_str() + 2);
+        } else if (line.rfind("Y=", 0) == 0) {
+            pointer.y = std::atoi(line.c_str() + 2);
+        }
+    }
+    return pointer;
 }
 
 void ViewerSession::click(int button) {

@@ -24,6 +24,11 @@ struct ViewerOptions {
     std::vector<std::string> launcher;
 };
 
+struct Pointer {
+    int x = -1;
+    int y = -1;
+};
+
 class ViewerSession {
 public:
     explicit ViewerSession(const ViewerOptions& options = {});
@@ -46,6 +51,7 @@ public:
     // Relative pointer motion, as a mouse would send it.
     void moveMouseBy(int dx, int dy);
     void moveMouseTo(int x, int y);
+    Pointer pointerPosition() const;
     void click(int button);
     void scroll(int clicks); // positive: wheel up
     Image screenshot();

@@ -1,0 +1,14 @@
+# Sourced by the run scripts: starts an Xvfb of the script's own, stopped when the
+# script exits, and points DISPLAY (and TELLUVANE_XVFB_DIR, for the test binaries)
+# at it. llvmpipe offers OpenGL 4.5; the override makes it offer the 4.6 core
+# context the viewer asks for.
+xvfb_script=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/xvfb.sh
+
+start_private_xvfb() {
+    xvfb_dir=$(mktemp -d)
+    trap '"$xvfb_script" stop "$xvfb_dir"; rm -rf "$xvfb_dir"' EXIT
+    "$xvfb_script" start "$xvfb_dir"
+    DISPLAY=$(cat "$xvfb_dir/display")
+    export DISPLAY TELLUVANE_XVFB_DIR=$xvfb_dir
+    export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460
+}
