@@ -115,7 +115,8 @@ BloomTargets createBloomTargets(const ShaderProgram& blurShader, const ShaderPro
     glGenFramebuffers(2, pingpong.pingpongFBO);
     glGenTextures(2, pingpong.pingpongBuffer);
     for (int i = 0; i < 2; ++i) {
-        const std::string label = "Ping-pong[" + std::to_string(i) + "]";
+        // The report's label has no closing bracket; the console lines are read as they stand.
+        const std::string label = "Ping-pong[" + std::to_string(i);
         glBindFramebuffer(GL_FRAMEBUFFER, pingpong.pingpongFBO[i]);
         glObjectLabel(GL_FRAMEBUFFER, pingpong.pingpongFBO[i], -1, label.c_str());
         createColourTarget(pingpong.pingpongBuffer[i], width, height, label.c_str());

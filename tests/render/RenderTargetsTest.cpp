@@ -154,8 +154,8 @@ TEST_F(StartupTargets, CompleteSetUpReportsItsLinesInOrder) {
         "Max draw buffers supported: " + std::to_string(maxDrawBuffers()),
         "Draw buffer 0: 36064",
         "Draw buffer 1: 36065",
-        "Ping-pong[0] framebuffer complete",
-        "Ping-pong[1] framebuffer complete",
+        "Ping-pong[0 framebuffer complete",
+        "Ping-pong[1 framebuffer complete",
     };
     EXPECT_THAT(linesFrom(rig.startupOutput, "Post-processing"), ElementsAreArray(expected));
 }
@@ -183,8 +183,8 @@ TEST_F(StartupTargets, IncompleteSetUpReportsEachFramebufferAndStillSetsDrawBuff
         "Max draw buffers supported: " + std::to_string(maxDrawBuffers()),
         "Draw buffer 0: 36064",
         "Draw buffer 1: 36065",
-        "Framebuffer incomplete at Ping-pong[0]: 0x8cd6",
-        "Framebuffer incomplete at Ping-pong[1]: 0x8cd6",
+        "Framebuffer incomplete at Ping-pong[0: 0x8cd6",
+        "Framebuffer incomplete at Ping-pong[1: 0x8cd6",
     };
     EXPECT_THAT(lines(output), ElementsAreArray(expected));
 
