@@ -2,8 +2,10 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
+#include <algorithm>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 
 namespace {
@@ -25,6 +27,14 @@ GLuint compileShader(GLenum type, const char* source, const char* failureMessage
     return shader;
 }
 
+// Inserting the file's buffer with << would swallow a read error (a directory, an
+// I/O error part-way) and leave an empty or cut text that looks read. Iterating
+// over the buffer lets the error surface as the stream failure it is.
+void copyWhole(std::ifstream& file, std::stringstream& text) {
+    std::copy(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(),
+              std::ostreambuf_iterator<char>(text));
+}
+
 } // namespace
 
 ShaderProgram::ShaderProgram(const char* vertexPath, const char* fragmentPath) {
@@ -39,8 +49,8 @@ ShaderProgram::ShaderProgram(const char* vertexPath, const char* fragmentPath) {
         fShaderFile.open(fragmentPath);
         std::stringstream vShaderStream;
         std::stringstream fShaderStream;
-        vShaderStream << vShaderFile.rdbuf();
-        fShaderStream << fShaderFile.rdbuf();
+        copyWhole(vShaderFile, vShaderStream);
+        copyWhole(fShaderFile, fShaderStream);
         vShaderFile.close();
         fShaderFile.close();
         vertexCode = vShaderStream.str();

@@ -39,17 +39,25 @@ protected:
         GlContextTest::SetUp();
         dir = tvtest::makeTempDirectory("shader-test");
         std::ofstream(dir + "/empty.glsl").flush();
+        std::filesystem::create_directory(dir + "/directory.glsl");
     }
 
     void TearDown() override { std::filesystem::remove_all(dir); }
 
-    // Fixture names, plus two stand-ins: "<missing>" and "<empty>".
+    // Fixture names, plus stand-ins: "<missing>", "<empty>", "<directory>" (opens, but
+    // reading fails) and "<read-error>" (opens, but every read fails with EIO).
     std::string pathOf(const std::string& source) const {
         if (source == "<missing>") {
             return dir + "/no-such-file.glsl";
         }
         if (source == "<empty>") {
             return dir + "/empty.glsl";
+        }
+        if (source == "<directory>") {
+            return dir + "/directory.glsl";
+        }
+        if (source == "<read-error>") {
+            return "/proc/self/mem"; // address 0 is never mapped
         }
         return fixturePath(source);
     }
@@ -81,6 +89,10 @@ const BuildCase buildCases[] = {
     {"MissingVertexFile", "<missing>", "solid.frag", true, {}, {}, false},
     {"MissingFragmentFile", "passthrough.vert", "<missing>", true, {}, {}, false},
     {"BothFilesMissing", "<missing>", "<missing>", true, {}, {}, false},
+    {"VertexPathIsADirectory", "<directory>", "solid.frag", true, {}, {}, false},
+    {"FragmentPathIsADirectory", "passthrough.vert", "<directory>", true, {}, {}, false},
+    {"VertexFileReadError", "<read-error>", "solid.frag", true, {}, {}, false},
+    {"FragmentFileReadError", "passthrough.vert", "<read-error>", true, {}, {}, false},
     {"EmptyVertexFile", "<empty>", "solid.frag", false, {}, true, false},
     {"EmptyFragmentFile", "passthrough.vert", "<empty>", false, true, {}, false},
     {"VertexCompileFailure", "syntax_error.vert", "solid.frag", false, false, true, false},
