@@ -6,7 +6,8 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <thread>
+#include <system_error>
+#include <utility>
 
 NoiseStepFactors drawNoiseStepFactors() {
     // Separate statements: the first value must go to fx.
@@ -51,6 +52,12 @@ void generateRows(float* image, int rowBegin, int rowEnd, NoiseStepFactors steps
 } // namespace
 
 std::vector<float> generateNoiseImage(NoiseStepFactors steps, unsigned threadCount) {
+    return generateNoiseImage(steps, threadCount,
+                              [](std::function<void()> work) { return std::thread(std::move(work)); });
+}
+
+std::vector<float> generateNoiseImage(NoiseStepFactors steps, unsigned threadCount,
+                                      const NoiseWorkerStarter& startWorker) {
     std::vector<float> image(static_cast<std::size_t>(noiseWidth) * noiseHeight * 4);
     if (threadCount == 0) {
         threadCount = std::max(1u, std::thread::hardware_concurrency());
@@ -58,16 +65,30 @@ std::vector<float> generateNoiseImage(NoiseStepFactors steps, unsigned threadCou
     threadCount = std::min<unsigned>(threadCount, noiseHeight);
     const int rowsPerThread =
         (noiseHeight + static_cast<int>(threadCount) - 1) / static_cast<int>(threadCount);
+    const auto band = [&](unsigned t) {
+        const int begin = std::min(noiseHeight, static_cast<int>(t) * rowsPerThread);
+        return std::make_pair(begin, std::min(noiseHeight, begin + rowsPerThread));
+    };
     std::vector<std::thread> workers;
-    // The calling thread takes the first band itself.
+    // The calling thread takes the first band, and any band no thread could be had for.
+    std::vector<unsigned> ownBands{0};
     for (unsigned t = 1; t < threadCount; ++t) {
-        const int begin = static_cast<int>(t) * rowsPerThread;
-        const int end = std::min(noiseHeight, begin + rowsPerThread);
-        if (begin < end) {
-            workers.emplace_back(generateRows, image.data(), begin, end, steps);
+        const auto [begin, end] = band(t);
+        if (begin >= end) {
+            continue;
+        }
+        try {
+            workers.push_back(startWorker([&image, begin = begin, end = end, steps] {
+                generateRows(image.data(), begin, end, steps);
+            }));
+        } catch (const std::system_error&) {
+            ownBands.push_back(t);
         }
     }
-    generateRows(image.data(), 0, std::min(noiseHeight, rowsPerThread), steps);
+    for (const unsigned t : ownBands) {
+        const auto [begin, end] = band(t);
+        generateRows(image.data(), begin, end, steps);
+    }
     for (auto& worker : workers) {
         worker.join();
     }

@@ -10,7 +10,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <ostream>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 // Names the factors in failure messages of the parameterised tests.
@@ -114,6 +117,36 @@ TEST_F(NoiseImage, SameBitsWhateverTheThreadCount) {
     for (unsigned threads : {2u, 3u, 7u, 0u, 600u}) {
         SCOPED_TRACE(::testing::Message() << threads << " threads");
         const std::vector<float> shared = generateNoiseImage(typicalSteps, threads);
+        ASSERT_EQ(shared.size(), image.size());
+        EXPECT_EQ(std::memcmp(shared.data(), image.data(), image.size() * sizeof(float)), 0);
+    }
+}
+
+// A system out of threads makes std::thread throw std::system_error. The image must
+// still be whole, and no started worker may be left unjoined (that would terminate).
+TEST_F(NoiseImage, WorkersThatCannotStartLeaveTheirRowsToTheCallingThread) {
+    struct Case {
+        const char* name;
+        std::vector<bool> refused; // per start attempt, in order
+    };
+    const Case cases[] = {
+        {"every worker refused", {true, true, true}},
+        {"second worker refused", {false, true, false}},
+        {"last worker refused", {false, false, true}},
+        {"none refused", {false, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::size_t attempts = 0;
+        const NoiseWorkerStarter starter = [&](std::function<void()> work) {
+            const bool refuse = c.refused.at(attempts++);
+            if (refuse) {
+                throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again));
+            }
+            return std::thread(std::move(work));
+        };
+        const std::vector<float> shared = generateNoiseImage(typicalSteps, 4, starter);
+        EXPECT_EQ(attempts, c.refused.size());
         ASSERT_EQ(shared.size(), image.size());
         EXPECT_EQ(std::memcmp(shared.data(), image.data(), image.size() * sizeof(float)), 0);
     }
