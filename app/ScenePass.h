@@ -39,6 +39,8 @@ constexpr float nearPlane = 0.1f;
 constexpr float farPlane = 100.0f;
 constexpr float minNoiseScale = -10.0f;
 constexpr float maxNoiseScale = 20.0f;
+constexpr float controlPanelWidth = 360.0f; // pixels, on first use
+constexpr float controlPanelHeight = 56.0f;
 inline const glm::vec3 planetStartPos(2.7f, -0.8f, 1.0f);
 
 // What changes while the program runs.
