@@ -62,7 +62,9 @@ void main() {
     // negative ones mirror them, zero flattens the planet to one colour.
     vec3 dir = normalize(objectDir);
     float h = terrain(dir, noisescale);
-    vec3 albedo = surfaceColor(h, dir.z);
+    // Latitude along y: the planet spins about its model's y axis, while the mesh's
+    // own poles lie on z.
+    vec3 albedo = surfaceColor(h, dir.y);
 
     // The exact sphere normal, from the planet's centre, rather than the mesh's
     // interpolated one.

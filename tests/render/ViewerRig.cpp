@@ -18,7 +18,7 @@ namespace tvtest {
 
 namespace fs = std::filesystem;
 
-ViewerRig createViewerRig(const FlyCamera& camera) {
+ViewerRig createViewerRig(const FlyCamera& camera, const std::function<void()>& beforeBuild) {
     ViewerRig rig;
     rig.window = createHiddenContext(4, 6, true, windowWidth, windowHeight);
     if (rig.window == nullptr) {
@@ -27,6 +27,9 @@ ViewerRig createViewerRig(const FlyCamera& camera) {
     glfwSetFramebufferSizeCallback(rig.window, onFramebufferResize);
     glfwGetFramebufferSize(rig.window, &framebufferWidth, &framebufferHeight);
     glViewport(0, 0, framebufferWidth, framebufferHeight);
+    if (beforeBuild) {
+        beforeBuild();
+    }
 
     // The viewer reads its shaders by relative name.
     const fs::path shaderDir = makeTempDirectory("render-shaders");
@@ -56,9 +59,9 @@ void destroyViewerRig(ViewerRig& rig) {
 FlyCamera ViewerRigSuite::camera(glm::vec3(0.0f, 0.0f, 3.0f), glm::vec3(0.0f, 1.0f, 0.0f), -90.0f, 0.0f);
 ViewerRig ViewerRigSuite::rig;
 
-void ViewerRigSuite::startRig(glm::vec3 eye) {
+void ViewerRigSuite::startRig(glm::vec3 eye, const std::function<void()>& beforeBuild) {
     camera = FlyCamera(eye, glm::vec3(0.0f, 1.0f, 0.0f), -90.0f, 0.0f);
-    rig = createViewerRig(camera);
+    rig = createViewerRig(camera, beforeBuild);
 }
 
 void ViewerRigSuite::SetUp() {

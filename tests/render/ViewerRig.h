@@ -25,8 +25,9 @@ struct ViewerRig {
 };
 
 // Creates the window and builds the viewer from copies of the shader files. The
-// rig has no window when no 4.6 core context can be had.
-ViewerRig createViewerRig(const FlyCamera& camera);
+// rig has no window when no 4.6 core context can be had. `beforeBuild` runs once the
+// GL entry points are loaded, before the viewer is built.
+ViewerRig createViewerRig(const FlyCamera& camera, const std::function<void()>& beforeBuild = {});
 void destroyViewerRig(ViewerRig& rig);
 
 // What `body` writes to standard output.
@@ -39,7 +40,7 @@ protected:
     static FlyCamera camera;
     static ViewerRig rig;
 
-    static void startRig(glm::vec3 eye);
+    static void startRig(glm::vec3 eye, const std::function<void()>& beforeBuild = {});
     static void TearDownTestSuite() { destroyViewerRig(rig); }
     void SetUp() override;
 
