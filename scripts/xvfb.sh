@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Starts or stops one Xvfb server for a test run. The server picks a free display
 # itself (-displayfd), so parallel runs on one machine never race for a number.
+# -noreset: by default the server resets whenever its last client disconnects, and
+# a client connecting during that reset fails with "cannot open display"; in a test
+# run short-lived clients (xdotool, a viewer) come and go all the time.
 #   xvfb.sh start DIR   writes DIR/display (e.g. ":5") and DIR/pid
 #   xvfb.sh stop DIR
 set -euo pipefail
@@ -14,7 +17,7 @@ start)
         exit 0
     fi
     exec 3> "$dir/displayfd"
-    setsid Xvfb -displayfd 3 -screen 0 1600x1200x24 -nolisten tcp > "$dir/xvfb.log" 2>&1 < /dev/null &
+    setsid Xvfb -displayfd 3 -noreset -screen 0 1600x1200x24 -nolisten tcp > "$dir/xvfb.log" 2>&1 < /dev/null &
     echo $! > "$dir/pid"
     exec 3>&-
     for _ in $(seq 100); do
@@ -29,7 +32,18 @@ start)
     ;;
 stop)
     if [[ -f $dir/pid ]]; then
-        kill "$(cat "$dir/pid")" 2>/dev/null || true
+        pid=$(cat "$dir/pid")
+        kill "$pid" 2>/dev/null || true
+        # Wait until it has gone, display lock and socket with it, so that the next
+        # run starts on a clean slate.
+        for _ in $(seq 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if kill -0 "$pid" 2>/dev/null; then
+            echo "Xvfb ($pid) did not stop on SIGTERM; killing it" >&2
+            kill -KILL "$pid" 2>/dev/null || true
+        fi
         rm -f "$dir/pid" "$dir/display" "$dir/displayfd"
     fi
     ;;

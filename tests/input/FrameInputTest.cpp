@@ -67,7 +67,7 @@ protected:
         tvtest::resetInputGlobals();
     }
 
-    static void xdotool(const std::string& arguments) { tvtest::runShell("xdotool " + arguments + " 2>&1"); }
+    static void xdotool(const std::string& arguments) { tvtest::xdotool(arguments); }
 
     template <typename Condition> static bool pumpUntil(Condition condition) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);

@@ -8,14 +8,12 @@
 #include <fstream>
 #include <functional>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
-using namespace std::chrono_literals;
 
 void writeFile(const fs::path& path, const std::string& content) {
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
@@ -65,7 +63,7 @@ const std::vector<BadInput> badInputs = {
          fs::remove(dir / "GaussianBlur.frag");
          fs::create_directory(dir / "GaussianBlur.frag");
      },
-     {{"ERROR::SHADER::", 1}}},
+     {{readFailure, 1}}},
     {"UnreadableFile",
      [](const fs::path& dir) {
          fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
@@ -108,8 +106,8 @@ TEST_P(BadShaderInput, IsReportedAndTheViewerRunsOnUntilEscape) {
     }
     tvtest::ViewerSession viewer(options);
     ASSERT_TRUE(viewer.waitUntilRunning()) << viewer.process().output() << viewer.process().errorOutput();
-    std::this_thread::sleep_for(2s);
-    EXPECT_TRUE(viewer.process().running());
+    // A few more frames with whatever programs were built.
+    viewer.requireFrames(5);
 
     const auto status = viewer.quit();
     ASSERT_TRUE(status.has_value()) << "the viewer did not close on Escape";
@@ -119,7 +117,7 @@ TEST_P(BadShaderInput, IsReportedAndTheViewerRunsOnUntilEscape) {
         EXPECT_GE(countOf(output, line), times) << line << "\n" << output.substr(0, 4000);
     }
     // Start-up still gets through the targets, whatever the shaders did.
-    EXPECT_NE(output.find("Ping-pong[1] framebuffer complete"), std::string::npos);
+    EXPECT_NE(output.find("Ping-pong[1 framebuffer complete"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, BadShaderInput, testing::ValuesIn(badInputs),

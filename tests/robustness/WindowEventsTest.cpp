@@ -44,9 +44,8 @@ protected:
     tvtest::ViewerSession viewer;
 
     void resize(int width, int height) {
-        tvtest::runShell("DISPLAY=" + tvtest::useTestDisplay() + " xdotool windowsize --sync " +
-                         viewer.windowId() + " " + std::to_string(width) + " " + std::to_string(height) +
-                         " 2>&1");
+        tvtest::xdotool("windowsize --sync " + viewer.windowId() + " " + std::to_string(width) + " " +
+                        std::to_string(height));
     }
 
     void expectHealthy() {
@@ -64,7 +63,7 @@ TEST_F(WindowEvents, SurviveResizeBurstsAndExtremeSizesThenDrawAWholeCentredPict
         burst += " windowsize " + viewer.windowId() + " " + std::to_string(400 + (i * 37) % 900) + " " +
                  std::to_string(300 + (i * 53) % 600);
     }
-    tvtest::runShell("DISPLAY=" + tvtest::useTestDisplay() + " xdotool" + burst + " 2>&1");
+    tvtest::xdotool(burst);
     EXPECT_TRUE(viewer.waitForFrames(2));
     expectHealthy();
 

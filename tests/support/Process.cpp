@@ -3,11 +3,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
 #include <sys/wait.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -42,10 +45,17 @@ std::string makeTempDirectory(const std::string& prefix) {
     return pattern;
 }
 
+TempDirectory::~TempDirectory() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+    if (error) {
+        std::cerr << "could not remove " << path_ << ": " << error.message() << std::endl;
+    }
+}
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& options) {
-    const std::string dir = makeTempDirectory("child");
-    outPath_ = dir + "/stdout";
-    errPath_ = dir + "/stderr";
+    outPath_ = dir_.path() + "/stdout";
+    errPath_ = dir_.path() + "/stderr";
     pid_ = fork();
     if (pid_ < 0) {
         throw std::runtime_error("fork failed");

@@ -11,6 +11,23 @@
 
 namespace tvtest {
 
+// Makes a fresh temporary directory and returns its path.
+std::string makeTempDirectory(const std::string& prefix = "telluvane");
+
+// A fresh temporary directory, removed with everything in it when this goes.
+class TempDirectory {
+public:
+    explicit TempDirectory(const std::string& prefix = "telluvane") : path_(makeTempDirectory(prefix)) {}
+    ~TempDirectory();
+    TempDirectory(const TempDirectory&) = delete;
+    TempDirectory& operator=(const TempDirectory&) = delete;
+
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
 class ChildProcess {
 public:
     struct Options {
@@ -36,6 +53,7 @@ public:
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const;
 
 private:
+    TempDirectory dir_{"child"};
     pid_t pid_ = -1;
     std::optional<int> status_;
     std::string outPath_;
@@ -45,8 +63,5 @@ private:
 // Runs a shell command and returns what it printed on standard output; the exit
 // status goes to *status when given.
 std::string runShell(const std::string& command, int* status = nullptr);
-
-// Makes a fresh temporary directory and returns its path.
-std::string makeTempDirectory(const std::string& prefix = "telluvane");
 
 } // namespace tvtest

@@ -1,9 +1,12 @@
-/* Preloaded into every viewer the end-to-end tests start: counts swapped frames
- * and writes the count to the file named by TELLUVANE_SWAP_COUNT_FILE after every
- * swap. */
+/* Preloaded into every viewer the end-to-end tests start: counts swapped frames and,
+ * after every swap, writes the count and the bytes the C heap holds in use (the
+ * allocator's own figure, which a small leak moves at once, while resident memory
+ * may not: freed start-up memory takes it in for a long time) to the file named by
+ * TELLUVANE_SWAP_COUNT_FILE. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <malloc.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
@@ -24,8 +27,10 @@ void glfwSwapBuffers(GLFWwindow* window) {
         fd = path ? open(path, O_WRONLY | O_CREAT | O_TRUNC, 0644) : -1;
     }
     if (fd >= 0) {
-        char text[32];
-        const int n = snprintf(text, sizeof text, "%ld\n", frames);
+        const struct mallinfo2 heap = mallinfo2();
+        char text[64];
+        /* Fixed widths: each write covers the whole of the last one. */
+        const int n = snprintf(text, sizeof text, "%12ld %20zu\n", frames, heap.uordblks + heap.hblkhd);
         if (pwrite(fd, text, (size_t)n, 0) < 0) {
             fd = -1;
         }

@@ -1,5 +1,7 @@
 #include "TestDisplay.h"
 
+#include "Process.h"
+
 #include <glad/gl.h>
 
 #include <GLFW/glfw3.h>
@@ -9,6 +11,8 @@
 #include <dlfcn.h>
 #include <fstream>
 #include <link.h>
+#include <stdexcept>
+#include <sys/types.h>
 
 namespace tvtest {
 
@@ -43,6 +47,39 @@ std::string useTestDisplay() {
     }
     const char* display = std::getenv("DISPLAY");
     return display ? display : "";
+}
+
+std::string suiteDisplay() {
+    const char* dir = std::getenv("TELLUVANE_XVFB_DIR");
+    if (dir == nullptr) {
+        throw std::runtime_error("TELLUVANE_XVFB_DIR is not set: input tests run only on the test run's own "
+                                 "Xvfb (run them through ctest, or scripts/private-xvfb.sh)");
+    }
+    std::ifstream displayFile(std::string(dir) + "/display");
+    std::ifstream pidFile(std::string(dir) + "/pid");
+    std::string display;
+    pid_t pid = 0;
+    if (!(displayFile >> display) || !(pidFile >> pid)) {
+        throw std::runtime_error(std::string("no Xvfb was started in ") + dir);
+    }
+    std::ifstream command("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    if (!(command >> name) || name != "Xvfb") {
+        throw std::runtime_error("the test run's Xvfb (pid " + std::to_string(pid) + ") is not running");
+    }
+    setenv("DISPLAY", display.c_str(), 1);
+    return display;
+}
+
+std::string xdotool(const std::string& arguments) {
+    const std::string command = "DISPLAY=" + suiteDisplay() + " xdotool " + arguments;
+    int status = 0;
+    const std::string output = runShell(command + " 2>&1", &status);
+    if (status != 0) {
+        throw std::runtime_error("'" + command + "' failed with status " + std::to_string(status) + ": " +
+                                 output);
+    }
+    return output;
 }
 
 GLFWwindow* createHiddenContext(int major, int minor, bool core, int width, int height) {

@@ -11,6 +11,14 @@ namespace tvtest {
 // Returns the display name in use (empty when there is none).
 std::string useTestDisplay();
 
+// The display of the run's own Xvfb, which must be up. Throws otherwise: tests
+// that send keys and pointer motion must never type into a real desktop.
+std::string suiteDisplay();
+
+// Runs xdotool with the arguments on the run's own Xvfb and returns what it printed.
+// Throws with its output when it fails.
+std::string xdotool(const std::string& arguments);
+
 // Creates a hidden window whose context is current. core=true asks for a core
 // profile of the given version and loads the GL 4.6 entry points; core=false
 // gives the driver's compatibility profile. Returns nullptr on failure.

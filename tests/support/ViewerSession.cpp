@@ -21,83 +21,78 @@ const std::vector<std::string>& shaderFileNames() {
     return names;
 }
 
-ViewerSession::ViewerSession(const ViewerOptions& options) {
-    display_ = useTestDisplay();
-    dir_ = makeTempDirectory("viewer");
+ViewerSession::ViewerSession(const ViewerOptions& options) : display_(suiteDisplay()) {
     if (options.copyShaders) {
         for (const auto& name : shaderFileNames()) {
-            fs::copy_file(fs::path(TELLUVANE_SHADER_DIR) / name, fs::path(dir_) / name);
+            fs::copy_file(fs::path(TELLUVANE_SHADER_DIR) / name, fs::path(dir_.path()) / name);
         }
     }
     if (options.prepare) {
-        options.prepare(dir_);
+        options.prepare(dir_.path());
     }
-    processOptions_.workingDirectory = dir_;
-    processOptions_.setEnv = {{"DISPLAY", display_}};
+    ChildProcess::Options processOptions;
+    processOptions.workingDirectory = dir_.path();
+    processOptions.setEnv = {{"DISPLAY", display_}};
     if (options.glVersionOverride) {
-        processOptions_.setEnv.emplace_back("MESA_GL_VERSION_OVERRIDE", "4.6");
-        processOptions_.setEnv.emplace_back("MESA_GLSL_VERSION_OVERRIDE", "460");
+        processOptions.setEnv.emplace_back("MESA_GL_VERSION_OVERRIDE", "4.6");
+        processOptions.setEnv.emplace_back("MESA_GLSL_VERSION_OVERRIDE", "460");
     } else {
-        processOptions_.unsetEnv = {"MESA_GL_VERSION_OVERRIDE", "MESA_GLSL_VERSION_OVERRIDE"};
+        processOptions.unsetEnv = {"MESA_GL_VERSION_OVERRIDE", "MESA_GLSL_VERSION_OVERRIDE"};
     }
     // Counts frames; the sanitizer runtime accepts a preloaded library ahead of it.
-    const std::string frameCountDir = makeTempDirectory("frames");
     // The viewer may run as another user (see `launcher`) and must still write there.
-    fs::permissions(frameCountDir, fs::perms::all);
-    frameCountPath_ = frameCountDir + "/count";
+    fs::permissions(frameCountDir_.path(), fs::perms::all);
+    frameCountPath_ = frameCountDir_.path() + "/count";
     const char* asanOptions = std::getenv("ASAN_OPTIONS");
-    processOptions_.setEnv.emplace_back("LD_PRELOAD", TELLUVANE_SWAP_COUNTER);
-    processOptions_.setEnv.emplace_back("TELLUVANE_SWAP_COUNT_FILE", frameCountPath_);
-    processOptions_.setEnv.emplace_back("ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") +
-                                                            ":verify_asan_link_order=0");
+    processOptions.setEnv.emplace_back("LD_PRELOAD", TELLUVANE_SWAP_COUNTER);
+    processOptions.setEnv.emplace_back("TELLUVANE_SWAP_COUNT_FILE", frameCountPath_);
+    processOptions.setEnv.emplace_back("ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") +
+                                                           ":verify_asan_link_order=0");
     for (const auto& entry : options.extraEnv) {
-        processOptions_.setEnv.push_back(entry);
+        processOptions.setEnv.push_back(entry);
     }
-    argv_ = options.launcher;
-    argv_.emplace_back(TELLUVANE_EXECUTABLE);
-    process_ = std::make_unique<ChildProcess>(argv_, processOptions_);
+    std::vector<std::string> argv = options.launcher;
+    argv.emplace_back(TELLUVANE_EXECUTABLE);
+    process_ = std::make_unique<ChildProcess>(argv, processOptions);
 }
 
 bool ViewerSession::waitUntilRunning(std::chrono::seconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
-    int relaunches = 0;
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (!process_->running()) {
-            // Now and then a viewer cannot open the shared test display at all and
-            // exits at once (seen with the sanitizer build only); such a run tests
-            // nothing of ours, so start it again.
-            if (relaunches < 2 &&
-                process_->errorOutput().find("Failed to open display") != std::string::npos) {
-                std::cerr << "viewer could not open the display, starting it again:\n"
-                          << process_->errorOutput();
-                ++relaunches;
-                process_ = std::make_unique<ChildProcess>(argv_, processOptions_);
-                continue;
-            }
-            break;
-        }
-        const std::string found =
-            runShell("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
-                     std::to_string(process_->pid()) + " --name '^Telluvane$' 2>/dev/null");
-        if (!found.empty()) {
+    const auto remaining = [&] {
+        return std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
+    };
+    while (window_.empty() && process_->running() && std::chrono::steady_clock::now() < deadline) {
+        // Exit status 1 only says that no window matched yet.
+        int status = 0;
+        const std::string found = runShell("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
+                                               std::to_string(process_->pid()) + " --name '^Telluvane$' 2>&1",
+                                           &status);
+        if (status == 0) {
             window_ = found.substr(0, found.find('\n'));
-            break;
+        } else if (status != 1) {
+            throw std::runtime_error("xdotool search failed with status " + std::to_string(status) + ": " +
+                                     found);
+        } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     if (window_.empty()) {
+        std::cerr << "the viewer's window did not appear; viewer " << describeState() << std::endl;
         return false;
     }
-    // Start-up ends with the ping-pong reports; then give the loop time for a few frames.
-    if (!process_->waitForOutput("Ping-pong[1]", std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                     deadline - std::chrono::steady_clock::now()))) {
-        // Broken shaders or targets still run; fall through and let the frames speak.
+    // Start-up ends with the ping-pong reports, unless broken shaders or targets cut
+    // them short: either way, the frames tell whether it runs.
+    process_->waitForOutput("Ping-pong[1 framebuffer",
+                            std::chrono::duration_cast<std::chrono::milliseconds>(remaining()));
+    const bool drawing = waitForFrames(3, std::max(remaining(), std::chrono::seconds(1)));
+    if (!drawing) {
+        std::cerr << "the viewer opened its window but drew no frames; viewer " << describeState()
+                  << std::endl;
+        return false;
     }
-    const bool drawing = waitForFrames(
-        3, std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now()));
     // Key events go to the window under the pointer when no window manager runs.
     moveMouseTo(600, 425);
-    return drawing && process_->running();
+    return true;
 }
 
 long ViewerSession::framesSwapped() const {
@@ -105,6 +100,14 @@ long ViewerSession::framesSwapped() const {
     long frames = 0;
     file >> frames;
     return frames;
+}
+
+long long ViewerSession::heapBytesInUse() const {
+    std::ifstream file(frameCountPath_);
+    long frames = 0;
+    long long bytes = 0;
+    file >> frames >> bytes;
+    return bytes;
 }
 
 bool ViewerSession::waitForFrames(long count, std::chrono::seconds timeout) {
@@ -119,9 +122,30 @@ bool ViewerSession::waitForFrames(long count, std::chrono::seconds timeout) {
     return true;
 }
 
+void ViewerSession::requireFrames(long count, std::chrono::seconds timeout) {
+    if (!waitForFrames(count, timeout)) {
+        throw std::runtime_error("waited " + std::to_string(timeout.count()) + " s for " +
+                                 std::to_string(count) + " more frames; viewer " + describeState());
+    }
+}
+
+std::string ViewerSession::describeState() {
+    if (process_->running()) {
+        return "running, " + std::to_string(framesSwapped()) + " frames swapped";
+    }
+    const std::string errors = process_->errorOutput();
+    constexpr std::size_t tail = 2000;
+    return "exited with status " +
+           std::to_string(process_->waitForExit(std::chrono::seconds(0)).value_or(-1)) +
+           "; standard error ends:\n" + (errors.size() > tail ? errors.substr(errors.size() - tail) : errors);
+}
+
 void ViewerSession::xdotool(const std::string& arguments) {
-    int status = 0;
-    runShell("DISPLAY=" + display_ + " xdotool " + arguments + " 2>&1", &status);
+    try {
+        tvtest::xdotool(arguments);
+    } catch (const std::runtime_error& failure) {
+        throw std::runtime_error(std::string(failure.what()) + "\nviewer " + describeState());
+    }
 }
 
 void ViewerSession::holdKey(const std::string& key, std::chrono::milliseconds duration) {
@@ -129,7 +153,12 @@ void ViewerSession::holdKey(const std::string& key, std::chrono::milliseconds du
     std::this_thread::sleep_for(duration);
     // The keyboard is polled once a frame, and a press and release that both land
     // between two polls are never seen: hold on until two more frames are out.
-    waitForFrames(2);
+    try {
+        requireFrames(2);
+    } catch (...) {
+        xdotool("keyup " + key);
+        throw;
+    }
     xdotool("keyup " + key);
 }
 
@@ -153,7 +182,7 @@ void ViewerSession::moveMouseTo(int x, int y) {
 }
 
 Pointer ViewerSession::pointerPosition() const {
-    std::istringstream out(runShell("DISPLAY=" + display_ + " xdotool getmouselocation --shell 2>/dev/null"));
+    std::istringstream out(tvtest::xdotool("getmouselocation --shell"));
     Pointer pointer;
     for (std::string line; std::getline(out, line);) {
         if (line.rfind("X=", 0) == 0) {
@@ -178,12 +207,16 @@ void ViewerSession::scroll(int clicks) {
 }
 
 Image ViewerSession::screenshot() {
-    const std::string path = dir_ + "/screenshot.ppm";
+    const std::string path = dir_.path() + "/screenshot.ppm";
     int status = 0;
     // ImageMagick writes 16-bit samples by default, which readPpm does not take.
-    runShell("DISPLAY=" + display_ + " import -window " + window_ + " -depth 8 ppm:" + path + " 2>&1",
-             &status);
-    return status == 0 ? readPpm(path) : Image{};
+    const std::string output = runShell(
+        "DISPLAY=" + display_ + " import -window " + window_ + " -depth 8 ppm:" + path + " 2>&1", &status);
+    if (status != 0) {
+        throw std::runtime_error("import failed with status " + std::to_string(status) + ": " + output +
+                                 "\nviewer " + describeState());
+    }
+    return readPpm(path);
 }
 
 std::optional<int> ViewerSession::quit(std::chrono::seconds timeout) {

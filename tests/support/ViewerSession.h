@@ -29,19 +29,30 @@ struct Pointer {
     int y = -1;
 };
 
+// Every step that drives the viewer checks its own outcome: a failed xdotool call, or
+// a viewer that stopped drawing or exited, throws at once with what is known of it.
 class ViewerSession {
 public:
+    // Throws unless the test run's own Xvfb is up (see suiteDisplay).
     explicit ViewerSession(const ViewerOptions& options = {});
 
-    const std::string& workingDirectory() const { return dir_; }
+    const std::string& workingDirectory() const { return dir_.path(); }
     ChildProcess& process() { return *process_; }
 
     // Waits for the visible window and for a few frames to have been swapped.
     bool waitUntilRunning(std::chrono::seconds timeout = std::chrono::seconds(60));
     // Frames swapped so far, counted by a library preloaded into the viewer.
     long framesSwapped() const;
-    // Waits until `count` more frames than now have been swapped.
+    // Bytes of the viewer's C heap in use at its last swap (meaningless under a
+    // sanitizer, whose allocator the count does not see).
+    long long heapBytesInUse() const;
+    // Waits until `count` more frames than now have been swapped; false when the
+    // viewer exits or the timeout passes first.
     bool waitForFrames(long count, std::chrono::seconds timeout = std::chrono::seconds(60));
+    // As waitForFrames, but throws, saying whether the viewer died or stalled.
+    void requireFrames(long count, std::chrono::seconds timeout = std::chrono::seconds(60));
+    // "running", or how the viewer ended, with the end of its standard error.
+    std::string describeState();
     const std::string& windowId() const { return window_; }
 
     // Holds a key down for the given time and at least two frames (the viewer polls
@@ -59,12 +70,12 @@ public:
     std::optional<int> quit(std::chrono::seconds timeout = std::chrono::seconds(30));
 
 private:
-    std::string dir_;
+    // Declared before the process, so they outlive the viewer that writes into them.
+    TempDirectory dir_{"viewer"};
+    TempDirectory frameCountDir_{"frames"};
     std::string display_;
     std::string window_;
     std::string frameCountPath_;
-    std::vector<std::string> argv_;
-    ChildProcess::Options processOptions_;
     std::unique_ptr<ChildProcess> process_;
     void xdotool(const std::string& arguments);
 };
