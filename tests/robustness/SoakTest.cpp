@@ -41,58 +41,76 @@ long targetFrames() {
     return text ? std::atol(text) : 300;
 }
 
+// Memory is compared between two late checkpoints: once the first frames, the first
+// Tab and the first use of the panel are behind (a driver compiles some shader
+// variants only then, once), and at the end. Only a steady growth shows. The heap in
+// use catches a small leak at once; resident memory can hide one for long, since
+// freed start-up memory takes it in, but also sees memory the heap does not hold.
+constexpr long long heapGrowthSlackBytes = 64 * 1024;
+constexpr long residentGrowthSlackKilobytes = 4 * 1024;
+
 TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
     const long frames = targetFrames();
     tvtest::ViewerSession viewer;
     ASSERT_TRUE(viewer.waitUntilRunning()) << viewer.process().output() << viewer.process().errorOutput();
-    const std::string display = tvtest::useTestDisplay();
-    auto xdotool = [&](const std::string& arguments) {
-        tvtest::runShell("DISPLAY=" + display + " xdotool " + arguments + " > /dev/null 2>&1");
-    };
     // A small window keeps software-rendered frames quick.
-    xdotool("windowsize --sync " + viewer.windowId() + " 320 240");
-    xdotool("mousemove --sync 160 120");
+    tvtest::xdotool("windowsize --sync " + viewer.windowId() + " 320 240");
+    viewer.moveMouseTo(160, 120);
+
+    // Warm-up, then the panel: free the cursor, drag the slider, capture it again.
+    const long warmUp = std::min(60L, frames / 4);
+    viewer.requireFrames(warmUp);
+    viewer.tapKey("Tab");
+    viewer.moveMouseTo(80, 97);
+    tvtest::xdotool("mousedown 1 mousemove --sync 140 97 mouseup 1");
+    viewer.requireFrames(2);
+    viewer.tapKey("Tab");
+    viewer.requireFrames(5);
+    const long checkpointFrame = viewer.framesSwapped();
+    const long long heapAtCheckpoint = viewer.heapBytesInUse();
+    const long residentAtCheckpoint = residentKilobytes(viewer.process().pid());
 
     std::mt19937 random(20261215);
     const char* keys[] = {"w", "a", "s", "d"};
-    const long warmUp = std::min(60L, frames / 4);
-    long baseline = 0;
-    long peak = 0;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30 + frames / 2);
     while (viewer.framesSwapped() < frames && std::chrono::steady_clock::now() < deadline) {
-        ASSERT_TRUE(viewer.process().running()) << viewer.process().errorOutput();
+        ASSERT_TRUE(viewer.process().running()) << viewer.describeState();
         switch (random() % 5) {
         case 0:
-            xdotool(std::string("keydown ") + keys[random() % 4] + " sleep 0.1 keyup w a s d");
+            tvtest::xdotool(std::string("keydown ") + keys[random() % 4] + " sleep 0.1 keyup w a s d");
             break;
         case 1:
-            xdotool("mousemove_relative -- " + std::to_string(int(random() % 81) - 40) + " " +
-                    std::to_string(int(random() % 81) - 40));
+            tvtest::xdotool("mousemove_relative -- " + std::to_string(int(random() % 81) - 40) + " " +
+                            std::to_string(int(random() % 81) - 40));
             break;
         case 2:
-            xdotool(std::string("click ") + (random() % 2 ? "4" : "5"));
+            tvtest::xdotool(std::string("click ") + (random() % 2 ? "4" : "5"));
             break;
         case 3:
-            xdotool("keydown Tab sleep 0.1 keyup Tab");
+            tvtest::xdotool("keydown Tab sleep 0.1 keyup Tab");
             break;
         default:
             std::this_thread::sleep_for(50ms);
         }
-        const long kb = residentKilobytes(viewer.process().pid());
-        if (viewer.framesSwapped() >= warmUp) {
-            baseline = baseline == 0 ? kb : baseline;
-            peak = std::max(peak, kb);
-        }
     }
     const long done = viewer.framesSwapped();
-    std::cout << done << " frames; resident memory after " << warmUp << " frames " << baseline
-              << " kB, at most " << peak << " kB" << std::endl;
+    const long long heapAtEnd = viewer.heapBytesInUse();
+    const long residentAtEnd = residentKilobytes(viewer.process().pid());
+    std::cout << done << " frames; after " << checkpointFrame << " frames: heap in use " << heapAtCheckpoint
+              << " bytes, resident " << residentAtCheckpoint << " kB; at the end: heap in use " << heapAtEnd
+              << " bytes, resident " << residentAtEnd << " kB" << std::endl;
     EXPECT_GE(done, frames) << "only " << done << " frames in the time allowed";
     EXPECT_EQ(viewer.process().output().find("Error 0:"), std::string::npos) << viewer.process().output();
     if (!addressSanitizer) {
-        ASSERT_GT(baseline, 0);
-        EXPECT_LE(peak, baseline + baseline / 20)
-            << "resident memory grew from " << baseline << " kB to " << peak << " kB";
+        ASSERT_GT(heapAtCheckpoint, 0);
+        ASSERT_GT(residentAtCheckpoint, 0);
+        EXPECT_GE(done - checkpointFrame, 100) << "too few frames between the checkpoints to see a leak";
+        EXPECT_LE(heapAtEnd - heapAtCheckpoint, heapGrowthSlackBytes)
+            << "the heap grew by " << heapAtEnd - heapAtCheckpoint << " bytes over " << done - checkpointFrame
+            << " frames";
+        EXPECT_LE(residentAtEnd - residentAtCheckpoint, residentGrowthSlackKilobytes)
+            << "resident memory grew by " << residentAtEnd - residentAtCheckpoint << " kB over "
+            << done - checkpointFrame << " frames";
     }
     const auto status = viewer.quit();
     ASSERT_TRUE(status.has_value());
