@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(build-essential cmake pkg-config python3-glad
           libglfw3-dev libimgui-dev libglm-dev libgl-dev libgl1-mesa-dri
-          xvfb xauth xdotool imagemagick)
+          xvfb xauth xdotool imagemagick mesa-utils)
 if [[ ${1:-} == --tests ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev glslang-tools clang libclang-rt-14-dev valgrind)
 fi
