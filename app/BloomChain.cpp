@@ -149,16 +149,37 @@ void resizeBloomTargets(BloomTargets& targets, int width, int height) {
     targets.height = height;
 }
 
-GLuint blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect,
-                        const ShaderProgram& blurShader) {
+GLuint blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const ShaderProgram& blurShader,
+                        const PixelRect& glowSource) {
     const PingPong& pingpong = targets.pingpong;
+    GLint scissorBox[4] = {};
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    const GLboolean scissorWasOn = glIsEnabled(GL_SCISSOR_TEST);
+
+    // Last frame's glow may lie outside this frame's scissors: clear it all, to what
+    // a pass writes where nothing glows.
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    for (GLuint framebuffer : pingpong.pingpongFBO) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
     bool horizontal = true;
     bool firstIteration = true;
+    int horizontalPasses = 0;
+    int verticalPasses = 0;
     blurShader.activate();
     glBindVertexArray(rect.rectVAO);
     glDisable(GL_DEPTH_TEST);
+    glEnable(GL_SCISSOR_TEST);
     glActiveTexture(GL_TEXTURE0);
     for (unsigned pass = 0; pass < blurPassCount; ++pass) {
+        ++(horizontal ? horizontalPasses : verticalPasses);
+        const PixelRect reached =
+            grownWithin(glowSource, blurReachTexels * horizontalPasses, blurReachTexels * verticalPasses,
+                        targets.width, targets.height);
+        glScissor(reached.x, reached.y, reached.width, reached.height);
         glBindFramebuffer(GL_FRAMEBUFFER, pingpong.pingpongFBO[horizontal ? 1 : 0]);
         blurShader.setUniformInt("horizontal", horizontal ? 1 : 0);
         // The first pass reads the fresh bright target, never last frame's result.
@@ -168,6 +189,11 @@ GLuint blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect,
         glDrawArrays(GL_TRIANGLES, 0, 6);
         horizontal = !horizontal;
         firstIteration = false;
+    }
+
+    glScissor(scissorBox[0], scissorBox[1], scissorBox[2], scissorBox[3]);
+    if (scissorWasOn == GL_FALSE) {
+        glDisable(GL_SCISSOR_TEST);
     }
     return pingpong.pingpongBuffer[horizontal ? 0 : 1];
 }

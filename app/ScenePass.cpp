@@ -3,11 +3,14 @@
 #include "FlyCamera.h"
 #include "ShaderProgram.h"
 #include "SphereMesh.h"
+#include "Viewer.h"
 
 #include <GLFW/glfw3.h>
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -20,6 +23,15 @@ const std::string materialShininessName = "materialShininess";
 // Timer products are formed in double precision, then narrowed.
 float timerTimes(double speed) {
     return static_cast<float>(glfwGetTime() * speed);
+}
+
+// The screen rectangle of the sphere a model matrix places: the mesh's radius times
+// the largest scale of the matrix, about its translation. A spin changes neither.
+PixelRect sphereRectOf(const glm::mat4& model, float meshRadius, const glm::mat4& view,
+                       const glm::mat4& projection, int width, int height) {
+    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2]))});
+    return sphereScreenRect(glm::vec3(model[3]), meshRadius * scale, view, projection, width, height);
 }
 
 } // namespace
@@ -89,10 +101,12 @@ FrameView prepareScene(const FlyCamera& camera, const ShaderProgram& SunShader, 
     return frame;
 }
 
-void drawScene(const FrameView& frame, SceneState& state, const FlyCamera& camera, const SphereMesh& sun,
-               const SphereBuffers& buffers, GLuint postProcessingFBO, const ShaderProgram& SunShader,
-               const ShaderProgram& PlanetShader) {
-    glBindFramebuffer(GL_FRAMEBUFFER, postProcessingFBO);
+PixelRect drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& camera) {
+    SceneState& state = viewer.state;
+    const SphereMesh& sun = viewer.sun;
+    const ShaderProgram& SunShader = viewer.SunShader;
+    const ShaderProgram& PlanetShader = viewer.PlanetShader;
+    glBindFramebuffer(GL_FRAMEBUFFER, viewer.targets.scene.postProcessingFBO);
     glEnable(GL_DEPTH_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
@@ -105,9 +119,12 @@ void drawScene(const FrameView& frame, SceneState& state, const FlyCamera& camer
     SunShader.setUniformMat4("model", model);
     SunShader.setUniformVec3("viewPos", camera.position);
     SunShader.setUniformFloat(materialShininessName, sunShininess);
-    glBindVertexArray(buffers.SunVAO);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.SunIndex);
+    glBindVertexArray(viewer.sphere.SunVAO);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, viewer.sphere.SunIndex);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sun.indexCount()), GL_UNSIGNED_INT, nullptr);
+    // From the view and projection the sun was drawn with, whatever the camera has done since.
+    const PixelRect sunRect = sphereRectOf(model, sun.radius(), frame.view, state.projection,
+                                           viewer.targets.width, viewer.targets.height);
 
     // The planet: scaled, then spun, then moved to where the last orbit update put it.
     model = glm::mat4(1.0f);
@@ -130,4 +147,5 @@ void drawScene(const FrameView& frame, SceneState& state, const FlyCamera& camer
     state.planetPos.y = static_cast<float>(0.5 * std::cos(t));
 
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sun.indexCount()), GL_UNSIGNED_INT, nullptr);
+    return sunRect;
 }

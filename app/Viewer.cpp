@@ -49,9 +49,8 @@ bool fitToFramebuffer(Viewer& viewer, const FlyCamera& camera, int width, int he
 }
 
 void drawFrame(Viewer& viewer, const FrameView& frame, const FlyCamera& camera) {
-    drawScene(frame, viewer.state, camera, viewer.sun, viewer.sphere, viewer.targets.scene.postProcessingFBO,
-              viewer.SunShader, viewer.PlanetShader);
-    const GLuint glow = blurBrightTarget(viewer.targets, viewer.rect, viewer.blurShader);
+    const PixelRect sunRect = drawScene(viewer, frame, camera);
+    const GLuint glow = blurBrightTarget(viewer.targets, viewer.rect, viewer.blurShader, sunRect);
     composite(viewer.targets, glow, viewer.rect, viewer.bloomFinal);
 }
 

@@ -46,7 +46,8 @@ BENCHMARK(BM_Frame)->Iterations(1)->Repetitions(21)->ReportAggregatesOnly()->Use
 
 void runBlur(benchmark::State& state, const ShaderProgram& program) {
     for (auto _ : state) {
-        blurBrightTarget(viewer->targets, viewer->rect, program);
+        blurBrightTarget(viewer->targets, viewer->rect, program,
+                         wholeFramebuffer(viewer->targets.width, viewer->targets.height));
         glFinish();
     }
     state.counters["passes"] = blurPassCount;
@@ -90,7 +91,8 @@ std::vector<float> glowResponse(const ShaderProgram& program) {
     rgba[(static_cast<std::size_t>(h / 2) * w + w / 2) * 4] = 1.0f;
     glBindTexture(GL_TEXTURE_2D, viewer->targets.scene.bloomTexture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_FLOAT, rgba.data());
-    const GLuint result = blurBrightTarget(viewer->targets, viewer->rect, program);
+    const GLuint result = blurBrightTarget(viewer->targets, viewer->rect, program,
+                                           wholeFramebuffer(viewer->targets.width, viewer->targets.height));
     glBindTexture(GL_TEXTURE_2D, result);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, rgba.data());
     std::vector<float> red(static_cast<std::size_t>(w) * h);
