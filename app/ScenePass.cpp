@@ -101,7 +101,7 @@ FrameView prepareScene(const FlyCamera& camera, const ShaderProgram& SunShader, 
     return frame;
 }
 
-PixelRect drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& camera) {
+SceneExtent drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& camera) {
     SceneState& state = viewer.state;
     const SphereMesh& sun = viewer.sun;
     const ShaderProgram& SunShader = viewer.SunShader;
@@ -122,9 +122,10 @@ PixelRect drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& cam
     glBindVertexArray(viewer.sphere.SunVAO);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, viewer.sphere.SunIndex);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sun.indexCount()), GL_UNSIGNED_INT, nullptr);
-    // From the view and projection the sun was drawn with, whatever the camera has done since.
-    const PixelRect sunRect = sphereRectOf(model, sun.radius(), frame.view, state.projection,
-                                           viewer.targets.width, viewer.targets.height);
+    // From the view and projection the spheres are drawn with, whatever the camera has done since.
+    SceneExtent extent;
+    extent.sun = sphereRectOf(model, sun.radius(), frame.view, state.projection, viewer.targets.width,
+                              viewer.targets.height);
 
     // The planet: scaled, then spun, then moved to where the last orbit update put it.
     model = glm::mat4(1.0f);
@@ -139,6 +140,8 @@ PixelRect drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& cam
     model = glm::scale(model, glm::vec3(planetScale));
     PlanetShader.setUniformVec3("center", state.planetPos);
     PlanetShader.setUniformMat4("model", model);
+    extent.planet = sphereRectOf(model, sun.radius(), frame.view, state.projection, viewer.targets.width,
+                                 viewer.targets.height);
     PlanetShader.setUniformVec3("viewPos", camera.position);
 
     const float t = timerTimes(orbitSpeed);
@@ -147,5 +150,5 @@ PixelRect drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& cam
     state.planetPos.y = static_cast<float>(0.5 * std::cos(t));
 
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sun.indexCount()), GL_UNSIGNED_INT, nullptr);
-    return sunRect;
+    return extent;
 }

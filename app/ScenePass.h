@@ -74,6 +74,12 @@ void drawControlPanel(SceneState& state);
 // and the noise texture.
 FrameView prepareScene(const FlyCamera& camera, const ShaderProgram& SunShader, GLuint noiseTex);
 
+// The pixels the scene pass may have drawn, from the view and projection it drew
+// with: the sun, the only thing that glows, and the planet. Black elsewhere.
+struct SceneExtent {
+    PixelRect sun;
+    PixelRect planet;
+};
+
 // Draws the sun and the planet into the scene targets and advances the orbit.
-// Returns the pixels of the bright target the sun may have lit: nothing else glows.
-PixelRect drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& camera);
+SceneExtent drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& camera);

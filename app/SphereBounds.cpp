@@ -76,6 +76,20 @@ PixelRect sphereScreenRect(glm::vec3 centre, float radius, const glm::mat4& view
     return {x0, y0, x1 - x0, y1 - y0};
 }
 
+PixelRect enclosing(const PixelRect& a, const PixelRect& b) {
+    if (a.empty()) {
+        return b.empty() ? PixelRect{} : b;
+    }
+    if (b.empty()) {
+        return a;
+    }
+    const int x0 = std::min(a.x, b.x);
+    const int y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width);
+    const int y1 = std::max(a.y + a.height, b.y + b.height);
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 PixelRect grownWithin(const PixelRect& rect, int dx, int dy, int width, int height) {
     if (rect.empty()) {
         return {};

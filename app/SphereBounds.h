@@ -31,6 +31,9 @@ inline PixelRect wholeFramebuffer(int width, int height) {
 PixelRect sphereScreenRect(glm::vec3 centre, float radius, const glm::mat4& view, const glm::mat4& projection,
                            int width, int height);
 
+// The smallest rectangle holding both; an empty one adds nothing.
+PixelRect enclosing(const PixelRect& a, const PixelRect& b);
+
 // `rect` grown by `dx` pixels on the left and right and `dy` at the bottom and top,
 // clipped to the framebuffer. An empty rectangle stays empty.
 PixelRect grownWithin(const PixelRect& rect, int dx, int dy, int width, int height);

@@ -193,6 +193,25 @@ TEST(SunRectangleByHand, FollowsCentreRadiusAndTheProjectionsPlanes) {
         << "no framebuffer";
 }
 
+TEST(Enclosing, HoldsBothRectanglesAndIgnoresAnEmptyOne) {
+    struct Case {
+        const char* name;
+        PixelRect a, b, expected;
+    };
+    const Case cases[] = {
+        {"apart", {10, 20, 30, 40}, {100, 5, 10, 10}, {10, 5, 100, 55}},
+        {"one inside the other", {0, 0, 1200, 850}, {100, 5, 10, 10}, {0, 0, 1200, 850}},
+        {"first empty", {}, {100, 5, 10, 10}, {100, 5, 10, 10}},
+        {"second empty, with a position", {10, 20, 30, 40}, {500, 500, 0, 7}, {10, 20, 30, 40}},
+        {"both empty", {3, 4, 0, 0}, {500, 500, 0, 7}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(enclosing(c.a, c.b), c.expected);
+        EXPECT_EQ(enclosing(c.b, c.a), c.expected);
+    }
+}
+
 TEST(GrownWithin, GrowsEachAxisByItsOwnReachAndStopsAtTheFramebuffer) {
     struct Case {
         const char* name;

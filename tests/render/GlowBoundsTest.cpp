@@ -1,6 +1,7 @@
-// The blur bounded by the sun's screen rectangle: one pass reaches exactly as far
-// as the code assumes, and bounded passes leave the same glow and the same picture
-// as full-screen passes, bit for bit, wherever the camera is.
+// The glow and the composite bounded by the sun's and the planet's screen
+// rectangles: one blur pass reaches exactly as far as the code assumes, and the
+// bounded passes leave the same glow and the same picture as full-screen passes,
+// bit for bit, wherever the camera is.
 #include "FlyCamera.h"
 #include "Input.h"
 #include "ViewerRig.h"
@@ -222,10 +223,10 @@ TEST_F(BoundedGlow, SameGlowAndPictureAsFullScreenPassesBitForBit) {
                 drawFrame(viewer(), frame, camera);
                 glow = viewer().targets.pingpong.pingpongBuffer[1];
             } else {
+                const PixelRect whole = wholeFramebuffer(framebufferWidth, framebufferHeight);
                 drawScene(viewer(), frame, camera);
-                glow = blurBrightTarget(viewer().targets, viewer().rect, viewer().blurShader,
-                                        wholeFramebuffer(framebufferWidth, framebufferHeight));
-                composite(viewer().targets, glow, viewer().rect, viewer().bloomFinal);
+                glow = blurBrightTarget(viewer().targets, viewer().rect, viewer().blurShader, whole).texture;
+                composite(viewer().targets, glow, whole, viewer().rect, viewer().bloomFinal);
             }
             EXPECT_EQ(glIsEnabled(GL_SCISSOR_TEST), GL_FALSE) << "scissor test left on";
             GLint box[4] = {};
