@@ -25,13 +25,28 @@ float timerTimes(double speed) {
     return static_cast<float>(glfwGetTime() * speed);
 }
 
-// The screen rectangle of the sphere a model matrix places: the mesh's radius times
-// the largest scale of the matrix, about its translation. A spin changes neither.
-PixelRect sphereRectOf(const glm::mat4& model, float meshRadius, const glm::mat4& view,
-                       const glm::mat4& projection, int width, int height) {
+// The sphere a model matrix places the mesh as: the mesh's radius times the
+// matrix's largest scale, about its translation. A spin changes neither.
+struct PlacedSphere {
+    glm::vec3 centre;
+    float radius;
+};
+
+PlacedSphere placedSphere(const glm::mat4& model, float meshRadius) {
     const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
                                   glm::length(glm::vec3(model[2]))});
-    return sphereScreenRect(glm::vec3(model[3]), meshRadius * scale, view, projection, width, height);
+    return {glm::vec3(model[3]), meshRadius * scale};
+}
+
+// Seen from outside, a sphere's far side lies behind its near side: culling it
+// spares shading what would be hidden. From inside, or where the near plane cuts
+// the sphere open, the far side is what shows.
+void cullFarSideWhenOutside(const PlacedSphere& sphere, const glm::mat4& view, const glm::mat4& projection) {
+    if (sphereWhollyBeyondNearPlane(sphere.centre, sphere.radius, view, projection)) {
+        glEnable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
 }
 
 } // namespace
@@ -110,6 +125,10 @@ SceneExtent drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& c
     glEnable(GL_DEPTH_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const GLboolean cullingWasOn = glIsEnabled(GL_CULL_FACE);
+    // The mesh's triangles turn counter-clockwise seen from outside.
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
 
     // The sun.
     glm::mat4 model = glm::rotate(frame.model, frame.sunAngle, glm::vec3(0.0f, 1.0f, 0.0f));
@@ -121,11 +140,15 @@ SceneExtent drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& c
     SunShader.setUniformFloat(materialShininessName, sunShininess);
     glBindVertexArray(viewer.sphere.SunVAO);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, viewer.sphere.SunIndex);
+    const PlacedSphere sunSphere = placedSphere(model, sun.radius());
+    cullFarSideWhenOutside(sunSphere, frame.view, state.projection);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sun.indexCount()), GL_UNSIGNED_INT, nullptr);
     // From the view and projection the spheres are drawn with, whatever the camera has done since.
+    const int width = viewer.targets.width;
+    const int height = viewer.targets.height;
     SceneExtent extent;
-    extent.sun = sphereRectOf(model, sun.radius(), frame.view, state.projection, viewer.targets.width,
-                              viewer.targets.height);
+    extent.sun =
+        sphereScreenRect(sunSphere.centre, sunSphere.radius, frame.view, state.projection, width, height);
 
     // The planet: scaled, then spun, then moved to where the last orbit update put it.
     model = glm::mat4(1.0f);
@@ -140,8 +163,9 @@ SceneExtent drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& c
     model = glm::scale(model, glm::vec3(planetScale));
     PlanetShader.setUniformVec3("center", state.planetPos);
     PlanetShader.setUniformMat4("model", model);
-    extent.planet = sphereRectOf(model, sun.radius(), frame.view, state.projection, viewer.targets.width,
-                                 viewer.targets.height);
+    const PlacedSphere planetSphere = placedSphere(model, sun.radius());
+    extent.planet = sphereScreenRect(planetSphere.centre, planetSphere.radius, frame.view, state.projection,
+                                     width, height);
     PlanetShader.setUniformVec3("viewPos", camera.position);
 
     const float t = timerTimes(orbitSpeed);
@@ -149,6 +173,12 @@ SceneExtent drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& c
     state.planetPos.z = orbitRadius * std::sin(t);
     state.planetPos.y = static_cast<float>(0.5 * std::cos(t));
 
+    cullFarSideWhenOutside(planetSphere, frame.view, state.projection);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sun.indexCount()), GL_UNSIGNED_INT, nullptr);
+    if (cullingWasOn == GL_TRUE) {
+        glEnable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
     return extent;
 }

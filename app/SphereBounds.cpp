@@ -42,34 +42,50 @@ void pixelRange(Extent ndc, int size, int& begin, int& end) {
     end = static_cast<int>(std::ceil(std::clamp(hi, 0.0, static_cast<double>(size))));
 }
 
+// A sphere in view space, against the near and far planes of a perspective
+// projection with w = -z.
+struct ViewSphere {
+    glm::dvec3 c;
+    double r;
+    double nearDistance;
+    double farDistance;
+
+    ViewSphere(glm::vec3 centre, float radius, const glm::mat4& view, const glm::mat4& projection)
+        : c(glm::dvec3(glm::dmat4(view) * glm::dvec4(glm::dvec3(centre), 1.0))),
+          // A view matrix is a rotation and a translation, so the radius stays as it is.
+          r(static_cast<double>(radius) * (1.0 + radiusSlack)),
+          nearDistance(projection[3][2] / (projection[2][2] - 1.0)),
+          farDistance(projection[3][2] / (projection[2][2] + 1.0)) {}
+
+    double nearest() const { return c.z + r; }  // view-space z of its point nearest the eye's side
+    double farthest() const { return c.z - r; } // and of its point deepest into the view
+    bool holdsEye() const { return glm::dot(c, c) <= r * r; }
+};
+
 } // namespace
+
+bool sphereWhollyBeyondNearPlane(glm::vec3 centre, float radius, const glm::mat4& view,
+                                 const glm::mat4& projection) {
+    const ViewSphere s(centre, radius, view, projection);
+    return s.nearest() < -s.nearDistance;
+}
 
 PixelRect sphereScreenRect(glm::vec3 centre, float radius, const glm::mat4& view, const glm::mat4& projection,
                            int width, int height) {
     if (width <= 0 || height <= 0) {
         return {};
     }
-    const glm::dvec3 c = glm::dvec3(glm::dmat4(view) * glm::dvec4(glm::dvec3(centre), 1.0));
-    // A view matrix is a rotation and a translation, so the radius stays as it is.
-    const double r = static_cast<double>(radius) * (1.0 + radiusSlack);
-    // A perspective projection with w = -z: near and far from its depth row.
-    const double depthScale = projection[2][2];
-    const double depthShift = projection[3][2];
-    const double nearDistance = depthShift / (depthScale - 1.0);
-    const double farDistance = depthShift / (depthScale + 1.0);
-
-    const double nearest = c.z + r;  // view-space z of the sphere's point closest to the eye's side
-    const double farthest = c.z - r; // and of its point deepest into the view
-    if (glm::dot(c, c) <= r * r || (nearest >= -nearDistance && farthest < -nearDistance)) {
+    const ViewSphere s(centre, radius, view, projection);
+    if (s.holdsEye() || (s.nearest() >= -s.nearDistance && s.farthest() < -s.nearDistance)) {
         return wholeFramebuffer(width, height);
     }
-    if (farthest >= -nearDistance || nearest < -farDistance) {
+    if (s.farthest() >= -s.nearDistance || s.nearest() < -s.farDistance) {
         return {};
     }
 
     int x0 = 0, x1 = 0, y0 = 0, y1 = 0;
-    pixelRange(tangentExtent(c.x, c.z, r, projection[0][0], projection[2][0]), width, x0, x1);
-    pixelRange(tangentExtent(c.y, c.z, r, projection[1][1], projection[2][1]), height, y0, y1);
+    pixelRange(tangentExtent(s.c.x, s.c.z, s.r, projection[0][0], projection[2][0]), width, x0, x1);
+    pixelRange(tangentExtent(s.c.y, s.c.z, s.r, projection[1][1], projection[2][1]), height, y0, y1);
     if (x0 >= x1 || y0 >= y1) {
         return {};
     }

@@ -31,6 +31,11 @@ inline PixelRect wholeFramebuffer(int width, int height) {
 PixelRect sphereScreenRect(glm::vec3 centre, float radius, const glm::mat4& view, const glm::mat4& projection,
                            int width, int height);
 
+// Whether the sphere lies wholly farther from the eye than the near plane: then the
+// eye is outside it and sees none of its far side.
+bool sphereWhollyBeyondNearPlane(glm::vec3 centre, float radius, const glm::mat4& view,
+                                 const glm::mat4& projection);
+
 // The smallest rectangle holding both; an empty one adds nothing.
 PixelRect enclosing(const PixelRect& a, const PixelRect& b);
 

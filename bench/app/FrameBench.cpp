@@ -213,14 +213,21 @@ BENCHMARK(BM_CopyFloor)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
-// Full-screen passes, as for a sun that fills the screen.
+// Full-screen passes, as for a sun that fills the screen, each run right after
+// the copy floor.
 void runBlur(benchmark::State& state, const ShaderProgram& program) {
+    double ratio = 0.0;
     for (auto _ : state) {
+        const double floor = timeCopyFloor();
+        auto mark = std::chrono::steady_clock::now();
         blurBrightTarget(viewer->targets, viewer->rect, program,
                          wholeFramebuffer(viewer->targets.width, viewer->targets.height));
         glFinish();
+        const double ms = millisecondsSince(mark);
+        state.SetIterationTime(ms / 1000.0);
+        ratio += ms / floor;
     }
-    state.counters["passes"] = blurPassCount;
+    state.counters["ratio_to_copy"] = ratio / static_cast<double>(state.iterations());
 }
 
 void BM_BlurProject(benchmark::State& state) {
@@ -234,13 +241,13 @@ BENCHMARK(BM_BlurProject)
     ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly()
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlurReference)
     ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly()
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // The 25-pass response to one bright texel at the centre of the bright target.
@@ -337,7 +344,10 @@ GLuint probeTextureName() {
 void BM_SteadyFrameAllocations(benchmark::State& state) {
     ImGuiContext* const loopUi = ImGui::GetCurrentContext();
     ImGui::SetAllocatorFunctions(countingAlloc, countingFree);
-    ImGui::CreateContext();
+    // Its own context, so that the loop's UI keeps its backends; creating one leaves
+    // the current context as it was.
+    ImGuiContext* const counted = ImGui::CreateContext();
+    ImGui::SetCurrentContext(counted);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(windowWidth, windowHeight);
     io.Fonts->Build();
@@ -367,7 +377,7 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     state.counters["heap_allocations_per_frame"] = static_cast<double>(allocations) / frames;
     // The probe itself takes one name.
     state.counters["gl_objects_created"] = static_cast<double>(nameAfter - nameBefore) - 1.0;
-    ImGui::DestroyContext();
+    ImGui::DestroyContext(counted);
     ImGui::SetCurrentContext(loopUi);
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);

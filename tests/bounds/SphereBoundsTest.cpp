@@ -161,6 +161,31 @@ INSTANTIATE_TEST_SUITE_P(Views, SunRectangle, ::testing::ValuesIn(viewCases),
                              return name;
                          });
 
+// Only a sphere wholly beyond the near plane hides its far side: from inside it, or
+// through the hole the near plane cuts, the far side is what the eye sees.
+TEST(SphereBeyondNearPlane, OnlyThenIsItsFarSideHidden) {
+    const struct {
+        const char* name;
+        glm::vec3 eye;
+        float yaw;
+        bool beyond;
+    } cases[] = {
+        {"start", {0.0f, 0.0f, 3.0f}, -90.0f, true},
+        {"just beyond the near plane", {0.0f, 0.0f, 1.15f}, -90.0f, true},
+        {"touching the near plane", {0.0f, 0.0f, 1.05f}, -90.0f, false},
+        {"eye inside", {0.0f, 0.0f, 0.5f}, -90.0f, false},
+        {"eye at the centre", {0.0f, 0.0f, 0.0f}, -90.0f, false},
+        {"behind the camera", {0.0f, 0.0f, 3.0f}, 90.0f, false},
+        {"off to the side, beyond the near plane", {0.0f, 0.0f, 3.0f}, -30.0f, true},
+    };
+    const glm::mat4 projection = glm::perspective(glm::radians(45.0f), 1200.0f / 850.0f, nearPlane, farPlane);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const glm::mat4 view = FlyCamera(c.eye, glm::vec3(0.0f, 1.0f, 0.0f), c.yaw, 0.0f).viewMatrix();
+        EXPECT_EQ(sphereWhollyBeyondNearPlane(glm::vec3(0.0f), sunRadius, view, projection), c.beyond);
+    }
+}
+
 // The start view worked by hand: from 3 units the outline is 19.47 degrees off the
 // centre, tan 0.35355 against tan 22.5 = 0.41421 at the top and bottom, so the disc
 // spans 0.85355 of the half-height (362.8 px) and as many pixels across.
