@@ -82,4 +82,5 @@ struct SceneExtent {
 };
 
 // Draws the sun and the planet into the scene targets and advances the orbit.
+// Face culling is left as it was found.
 SceneExtent drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& camera);

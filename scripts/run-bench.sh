@@ -23,7 +23,7 @@ python3 - "$out" <<'PY'
 import json, sys
 out = sys.argv[1]
 rows = {}
-for name in ("noise", "frame"):
+for name in ("noise", "frame", "mesh"):
     for b in json.load(open(f"{out}/{name}.json"))["benchmarks"]:
         rows[b["name"]] = b
 def median(prefix):
@@ -72,4 +72,9 @@ print(f"| Glow response: largest difference from the reference | {100*glow['max_
 print(f"| Noise image: all cores / one thread | {all_:.0f} / {one:.0f} ms (ratio {all_/one:.2f}) |")
 print(f"| Steady frame: heap allocations, GL objects created | {alloc['heap_allocations_per_frame']:.0f}, {alloc['gl_objects_created']:.0f} |")
 print(f"| Start-up to the first swapped frame (median of 5) | {startup:.0f} ms |")
+def per_vertex(sectors, stacks, smooth):
+    return rows[f"generate/sectors:{sectors}/stacks:{stacks}/smooth:{smooth}"]["time_per_vertex"] * 1e9
+sizes = [(72, 36), (500, 250), (2000, 1000)]
+print("| Sphere generation per vertex, smooth / flat: " + ", ".join(f"{a} × {b}" for a, b in sizes) + " | "
+      + ", ".join(f"{per_vertex(a, b, 1):.0f} / {per_vertex(a, b, 0):.0f}" for a, b in sizes) + " ns |")
 PY
