@@ -1,5 +1,7 @@
 #include "SphereBounds.h"
 
+#include <glm/geometric.hpp>
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,8 +35,9 @@ Extent tangentExtent(double u, double w, double r, double scale, double shift) {
     return {std::min(n1, n2), std::max(n1, n2)};
 }
 
-// The pixels whose centres lie in [lo, hi] (device coordinates), as a half-open
-// range clipped to [0, size); begin >= end when none.
+// The pixels that [lo, hi] (device coordinates) touches, as a half-open range
+// clipped to [0, size): every pixel whose centre lies in it, and at most one more
+// at each end. begin >= end when none.
 void pixelRange(Extent ndc, int size, int& begin, int& end) {
     const double lo = (ndc.lo + 1.0) * 0.5 * size;
     const double hi = (ndc.hi + 1.0) * 0.5 * size;
