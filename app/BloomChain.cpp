@@ -33,6 +33,28 @@ void createColourTarget(GLuint texture, int width, int height, const char* label
     glObjectLabel(GL_TEXTURE, texture, -1, label);
 }
 
+// The scissor as a pass found it, to hand it back as it was.
+struct ScissorState {
+    GLint box[4] = {};
+    GLboolean enabled = GL_FALSE;
+};
+
+ScissorState saveScissor() {
+    ScissorState state;
+    glGetIntegerv(GL_SCISSOR_BOX, state.box);
+    state.enabled = glIsEnabled(GL_SCISSOR_TEST);
+    return state;
+}
+
+void restoreScissor(const ScissorState& state) {
+    glScissor(state.box[0], state.box[1], state.box[2], state.box[3]);
+    if (state.enabled == GL_TRUE) {
+        glEnable(GL_SCISSOR_TEST);
+    } else {
+        glDisable(GL_SCISSOR_TEST);
+    }
+}
+
 bool complete() {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
@@ -150,16 +172,35 @@ void resizeBloomTargets(BloomTargets& targets, int width, int height) {
     targets.height = height;
 }
 
-GLuint blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect,
-                        const ShaderProgram& blurShader) {
+Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const ShaderProgram& blurShader,
+                      const PixelRect& glowSource) {
     const PingPong& pingpong = targets.pingpong;
+    const ScissorState scissorBefore = saveScissor();
+
+    // Last frame's glow may lie outside this frame's scissors: clear it all, to what
+    // a pass writes where nothing glows.
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    for (GLuint framebuffer : pingpong.pingpongFBO) {
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
     bool horizontal = true;
     bool firstIteration = true;
+    int horizontalPasses = 0;
+    int verticalPasses = 0;
+    PixelRect reached;
     blurShader.activate();
     glBindVertexArray(rect.rectVAO);
     glDisable(GL_DEPTH_TEST);
+    glEnable(GL_SCISSOR_TEST);
     glActiveTexture(GL_TEXTURE0);
     for (unsigned pass = 0; pass < blurPassCount; ++pass) {
+        ++(horizontal ? horizontalPasses : verticalPasses);
+        reached = grownWithin(glowSource, blurReachTexels * horizontalPasses,
+                              blurReachTexels * verticalPasses, targets.width, targets.height);
+        glScissor(reached.x, reached.y, reached.width, reached.height);
         glBindFramebuffer(GL_FRAMEBUFFER, pingpong.pingpongFBO[horizontal ? 1 : 0]);
         blurShader.setUniformInt("horizontal", horizontal ? 1 : 0);
         // The first pass reads the fresh bright target, never last frame's result.
@@ -170,14 +211,20 @@ GLuint blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect,
         horizontal = !horizontal;
         firstIteration = false;
     }
-    return pingpong.pingpongBuffer[horizontal ? 0 : 1];
+
+    restoreScissor(scissorBefore);
+    return {pingpong.pingpongBuffer[horizontal ? 0 : 1], reached};
 }
 
-void composite(const BloomTargets& targets, GLuint glowTexture, const ScreenRect& rect,
+void composite(const BloomTargets& targets, GLuint glowTexture, const PixelRect& lit, const ScreenRect& rect,
                const ShaderProgram& bloomFinal) {
+    const ScissorState scissorBefore = saveScissor();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(lit.x, lit.y, lit.width, lit.height);
     glDisable(GL_DEPTH_TEST);
     bloomFinal.activate();
     glActiveTexture(GL_TEXTURE0);
@@ -187,4 +234,5 @@ void composite(const BloomTargets& targets, GLuint glowTexture, const ScreenRect
     bloomFinal.setUniformInt("bloomBlur", 1);
     glBindVertexArray(rect.rectVAO);
     glDrawArrays(GL_TRIANGLES, 0, 6);
+    restoreScissor(scissorBefore);
 }

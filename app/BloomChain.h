@@ -3,6 +3,8 @@
 // the scene with the glow on the window.
 #pragma once
 
+#include "SphereBounds.h"
+
 #include <glad/gl.h>
 
 #include <string>
@@ -12,6 +14,9 @@ class ShaderProgram;
 constexpr int windowWidth = 1200;
 constexpr int windowHeight = 850;
 constexpr unsigned blurPassCount = 25;
+// How many texels one blur pass reaches on either side along its axis: it reads
+// the texels 1 and 2 away.
+constexpr int blurReachTexels = 2;
 
 // Two triangles covering the viewport: x, y, z, u, v per vertex.
 struct ScreenRect {
@@ -51,9 +56,20 @@ BloomTargets createBloomTargets(const ShaderProgram& blurShader, const ShaderPro
 // Gives every target a new size under the same names; contents are undefined after.
 void resizeBloomTargets(BloomTargets& targets, int width, int height);
 
-// Runs the blur passes over the bright target and returns the texture written last.
-GLuint blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const ShaderProgram& blurShader);
+// The blurred bright target: the texture the last pass wrote, black outside `extent`.
+struct Glow {
+    GLuint texture = 0;
+    PixelRect extent;
+};
 
-// Draws scene plus glow onto the default framebuffer.
-void composite(const BloomTargets& targets, GLuint glowTexture, const ScreenRect& rect,
+// Runs the blur passes over the bright target. Only `glowSource` of the bright
+// target may hold anything but black; each pass draws only where the glow can have
+// spread by then, and the rest of both ping-pong targets is black, as full-screen
+// passes would leave it.
+Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const ShaderProgram& blurShader,
+                      const PixelRect& glowSource);
+
+// Draws scene plus glow onto the default framebuffer. Outside `lit` both must be
+// black, which the composite would turn into black: there it only clears.
+void composite(const BloomTargets& targets, GLuint glowTexture, const PixelRect& lit, const ScreenRect& rect,
                const ShaderProgram& bloomFinal);

@@ -3,11 +3,14 @@
 #include "FlyCamera.h"
 #include "ShaderProgram.h"
 #include "SphereMesh.h"
+#include "Viewer.h"
 
 #include <GLFW/glfw3.h>
+#include <glm/geometric.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 #include <imgui.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -20,6 +23,30 @@ const std::string materialShininessName = "materialShininess";
 // Timer products are formed in double precision, then narrowed.
 float timerTimes(double speed) {
     return static_cast<float>(glfwGetTime() * speed);
+}
+
+// The sphere a model matrix places the mesh as: the mesh's radius times the
+// matrix's largest scale, about its translation. A spin changes neither.
+struct PlacedSphere {
+    glm::vec3 centre;
+    float radius;
+};
+
+PlacedSphere placedSphere(const glm::mat4& model, float meshRadius) {
+    const float scale = std::max({glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[1])),
+                                  glm::length(glm::vec3(model[2]))});
+    return {glm::vec3(model[3]), meshRadius * scale};
+}
+
+// Seen from outside, a sphere's far side lies behind its near side: culling it
+// spares shading what would be hidden. From inside, or where the near plane cuts
+// the sphere open, the far side is what shows.
+void cullFarSideWhenOutside(const PlacedSphere& sphere, const glm::mat4& view, const glm::mat4& projection) {
+    if (sphereWhollyBeyondNearPlane(sphere.centre, sphere.radius, view, projection)) {
+        glEnable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
 }
 
 } // namespace
@@ -92,13 +119,19 @@ FrameView prepareScene(const FlyCamera& camera, const ShaderProgram& SunShader, 
     return frame;
 }
 
-void drawScene(const FrameView& frame, SceneState& state, const FlyCamera& camera, const SphereMesh& sun,
-               const SphereBuffers& buffers, GLuint postProcessingFBO, const ShaderProgram& SunShader,
-               const ShaderProgram& PlanetShader) {
-    glBindFramebuffer(GL_FRAMEBUFFER, postProcessingFBO);
+SceneExtent drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& camera) {
+    SceneState& state = viewer.state;
+    const SphereMesh& sun = viewer.sun;
+    const ShaderProgram& SunShader = viewer.SunShader;
+    const ShaderProgram& PlanetShader = viewer.PlanetShader;
+    glBindFramebuffer(GL_FRAMEBUFFER, viewer.targets.scene.postProcessingFBO);
     glEnable(GL_DEPTH_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    const GLboolean cullingWasOn = glIsEnabled(GL_CULL_FACE);
+    // The mesh's triangles turn counter-clockwise seen from outside.
+    glFrontFace(GL_CCW);
+    glCullFace(GL_BACK);
 
     // The sun.
     glm::mat4 model = glm::rotate(frame.model, frame.sunAngle, glm::vec3(0.0f, 1.0f, 0.0f));
@@ -108,9 +141,17 @@ void drawScene(const FrameView& frame, SceneState& state, const FlyCamera& camer
     SunShader.setUniformMat4("model", model);
     SunShader.setUniformVec3("viewPos", camera.position);
     SunShader.setUniformFloat(materialShininessName, sunShininess);
-    glBindVertexArray(buffers.SunVAO);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffers.SunIndex);
+    glBindVertexArray(viewer.sphere.SunVAO);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, viewer.sphere.SunIndex);
+    const PlacedSphere sunSphere = placedSphere(model, sun.radius());
+    cullFarSideWhenOutside(sunSphere, frame.view, state.projection);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sun.indexCount()), GL_UNSIGNED_INT, nullptr);
+    // From the view and projection the spheres are drawn with, whatever the camera has done since.
+    const int width = viewer.targets.width;
+    const int height = viewer.targets.height;
+    SceneExtent extent;
+    extent.sun =
+        sphereScreenRect(sunSphere.centre, sunSphere.radius, frame.view, state.projection, width, height);
 
     // The planet: scaled, then spun, then moved to where the last orbit update put it.
     model = glm::mat4(1.0f);
@@ -125,6 +166,9 @@ void drawScene(const FrameView& frame, SceneState& state, const FlyCamera& camer
     model = glm::scale(model, glm::vec3(planetScale));
     PlanetShader.setUniformVec3("center", state.planetPos);
     PlanetShader.setUniformMat4("model", model);
+    const PlacedSphere planetSphere = placedSphere(model, sun.radius());
+    extent.planet = sphereScreenRect(planetSphere.centre, planetSphere.radius, frame.view, state.projection,
+                                     width, height);
     PlanetShader.setUniformVec3("viewPos", camera.position);
 
     const float t = timerTimes(orbitSpeed);
@@ -132,5 +176,12 @@ void drawScene(const FrameView& frame, SceneState& state, const FlyCamera& camer
     state.planetPos.z = orbitRadius * std::sin(t);
     state.planetPos.y = static_cast<float>(0.5 * std::cos(t));
 
+    cullFarSideWhenOutside(planetSphere, frame.view, state.projection);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sun.indexCount()), GL_UNSIGNED_INT, nullptr);
+    if (cullingWasOn == GL_TRUE) {
+        glEnable(GL_CULL_FACE);
+    } else {
+        glDisable(GL_CULL_FACE);
+    }
+    return extent;
 }

@@ -2,6 +2,8 @@
 // origin and as the small planet that orbits it, plus the slider panel.
 #pragma once
 
+#include "SphereBounds.h"
+
 #include <glad/gl.h>
 
 #include <glm/mat4x4.hpp>
@@ -11,6 +13,7 @@
 class FlyCamera;
 class ShaderProgram;
 class SphereMesh;
+struct Viewer;
 
 struct SphereBuffers {
     GLuint SunVAO = 0;
@@ -73,7 +76,13 @@ void drawControlPanel(SceneState& state);
 // and the noise texture.
 FrameView prepareScene(const FlyCamera& camera, const ShaderProgram& SunShader, GLuint noiseTex);
 
-// Draws the sun and the planet into the bound scene framebuffer and advances the orbit.
-void drawScene(const FrameView& frame, SceneState& state, const FlyCamera& camera, const SphereMesh& sun,
-               const SphereBuffers& buffers, GLuint postProcessingFBO, const ShaderProgram& SunShader,
-               const ShaderProgram& PlanetShader);
+// The pixels the scene pass may have drawn, from the view and projection it drew
+// with: the sun, the only thing that glows, and the planet. Black elsewhere.
+struct SceneExtent {
+    PixelRect sun;
+    PixelRect planet;
+};
+
+// Draws the sun and the planet into the scene targets and advances the orbit.
+// Face culling is left as it was found.
+SceneExtent drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& camera);

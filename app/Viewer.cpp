@@ -49,10 +49,10 @@ bool fitToFramebuffer(Viewer& viewer, const FlyCamera& camera, int width, int he
 }
 
 void drawFrame(Viewer& viewer, const FrameView& frame, const FlyCamera& camera) {
-    drawScene(frame, viewer.state, camera, viewer.sun, viewer.sphere, viewer.targets.scene.postProcessingFBO,
-              viewer.SunShader, viewer.PlanetShader);
-    const GLuint glow = blurBrightTarget(viewer.targets, viewer.rect, viewer.blurShader);
-    composite(viewer.targets, glow, viewer.rect, viewer.bloomFinal);
+    const SceneExtent drawn = drawScene(viewer, frame, camera);
+    const Glow glow = blurBrightTarget(viewer.targets, viewer.rect, viewer.blurShader, drawn.sun);
+    composite(viewer.targets, glow.texture, enclosing(glow.extent, drawn.planet), viewer.rect,
+              viewer.bloomFinal);
 }
 
 void reportGlError() {

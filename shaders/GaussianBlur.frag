@@ -1,26 +1,29 @@
 #version 460 core
-// One pass of a separable Gaussian blur along x ("horizontal" = 1) or y (0).
+// One pass of a separable blur along x ("horizontal" = 1) or y (0), repeated to
+// make a Gaussian glow.
 //
-// Three fetches per pass: the centre texel and one bilinear fetch on each side,
-// placed between texels 1 and 2 so that it reads both at once. Offset and weights
-// give each pass the variance of a nine-tap Gaussian (2.854 texels squared), so
-// the repeated passes converge to the same glow at a third of the fetches.
+// One pass reads four texels of its row or column, at 1 and 2 on either side, and
+// not its own: its weights are two-peaked, highest 2 texels out, nothing like a
+// Gaussian by themselves. They have a nine-tap Gaussian's variance (2.854 texels
+// squared), so the 13 horizontal and 12 vertical passes add up to a glow as wide
+// as nine-tap passes give, within a few per cent of its shape, at four reads
+// instead of nine. Whole texels are fetched, so a pass reaches exactly 2 texels
+// along its axis and none across it; the edge texels repeat beyond the border.
 layout(location = 0) out vec4 blurred;
-
-in vec2 texCoord;
 
 uniform sampler2D image;
 uniform int horizontal;
 
-const float centreWeight = 0.1218;
-const float sideWeight = 0.4391;
-const float sideOffset = 1.75;
+const float nearWeight = 0.190992;
+const float farWeight = 0.309008;
 
 void main() {
-    vec2 texel = 1.0 / vec2(textureSize(image, 0));
-    vec2 step = horizontal == 1 ? vec2(texel.x * sideOffset, 0.0) : vec2(0.0, texel.y * sideOffset);
-    vec3 sum = texture(image, texCoord).rgb * centreWeight;
-    sum += texture(image, texCoord + step).rgb * sideWeight;
-    sum += texture(image, texCoord - step).rgb * sideWeight;
+    ivec2 last = textureSize(image, 0) - 1;
+    ivec2 here = ivec2(gl_FragCoord.xy);
+    ivec2 axis = horizontal == 1 ? ivec2(1, 0) : ivec2(0, 1);
+    vec3 sum = texelFetch(image, clamp(here - 2 * axis, ivec2(0), last), 0).rgb * farWeight;
+    sum += texelFetch(image, clamp(here - axis, ivec2(0), last), 0).rgb * nearWeight;
+    sum += texelFetch(image, clamp(here + axis, ivec2(0), last), 0).rgb * nearWeight;
+    sum += texelFetch(image, clamp(here + 2 * axis, ivec2(0), last), 0).rgb * farWeight;
     blurred = vec4(sum, 1.0);
 }

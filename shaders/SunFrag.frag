@@ -19,9 +19,10 @@ uniform vec3 viewPos;
 uniform float materialShininess;
 
 // The texture stores dark cells scaled down and light cells lifted by a warm tint;
-// this turns a texel back into a 0..1 "heat".
+// this turns a texel back into a 0..1 "heat". It has one level and is read
+// magnified: asking for level 0 spares the level-of-detail work of every read.
 float heat(vec2 uv) {
-    vec3 t = texture(map0, uv).rgb;
+    vec3 t = textureLod(map0, uv, 0.0).rgb;
     return clamp(dot(t, vec3(0.45, 0.35, 0.20)) / 1.1, 0.0, 1.0);
 }
 
@@ -43,7 +44,8 @@ void main() {
     vec3 dir = normalize(objectDir);
     float h = 0.55;
     if (textureUsed) {
-        vec3 weights = pow(abs(dir), vec3(4.0));
+        vec3 squared = dir * dir;
+        vec3 weights = squared * squared;
         weights /= weights.x + weights.y + weights.z;
         float t = 0.5 * (time + prevTime);
         vec3 p = dir * noiseScale * 0.00015;
@@ -63,7 +65,7 @@ void main() {
     vec3 n = normalize(worldNormal);
     vec3 v = normalize(viewPos - worldPos);
     float mu = clamp(dot(n, v), 0.0, 1.0);
-    float limb = 0.5 + 0.5 * pow(mu, 0.5);
+    float limb = 0.5 + 0.5 * sqrt(mu);
     // A faint corona where the view grazes the surface.
     float rim = pow(1.0 - mu, max(materialShininess, 1.0) / 8.0) * 0.4;
 

@@ -2,8 +2,6 @@
 // Scene plus glow, tone-mapped and gamma-encoded for the window.
 layout(location = 0) out vec4 screenColor;
 
-in vec2 texCoord;
-
 uniform sampler2D scene;
 uniform sampler2D bloomBlur;
 
@@ -18,7 +16,9 @@ vec3 toneMap(vec3 x) {
 }
 
 void main() {
-    vec3 hdr = texture(scene, texCoord).rgb + glowStrength * texture(bloomBlur, texCoord).rgb;
+    // The targets are the window's size: one texel per pixel, unfiltered.
+    ivec2 texel = ivec2(gl_FragCoord.xy);
+    vec3 hdr = texelFetch(scene, texel, 0).rgb + glowStrength * texelFetch(bloomBlur, texel, 0).rgb;
     vec3 mapped = toneMap(hdr * exposure);
     screenColor = vec4(pow(mapped, vec3(1.0 / gamma)), 1.0);
 }

@@ -1,5 +1,5 @@
 // Blur kernels to measure the project's blur against: a plain nine-tap Gaussian
-// loop and a plain copy, the floor for one pass.
+// loop and a plain texel copy, the floor for one full-screen pass.
 #pragma once
 
 #include "ShaderProgram.h"

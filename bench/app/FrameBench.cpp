@@ -1,6 +1,7 @@
-// The frame and its parts on the software rasteriser: the whole frame, the blur
-// against a nine-tap reference and a plain copy, the glow's shape, the frame's
-// allocations and start-up to the first swapped frame.
+// The frame and its parts on the software rasteriser: the whole frame in four
+// views and where its time goes, each against 25 full-screen copy passes run in
+// the same process; the blur kernel against a nine-tap reference; the glow's shape;
+// the frame's allocations; start-up to the first swapped frame.
 #include "AllocationCounter.h"
 #include "BlurKernels.h"
 #include "Input.h"
@@ -8,15 +9,19 @@
 #include "Viewer.h"
 
 #include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
 #include <benchmark/benchmark.h>
 #include <imgui.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <sstream>
+#include <string>
 #include <unistd.h>
 #include <vector>
 
@@ -25,7 +30,35 @@ namespace {
 GLFWwindow* window = nullptr;
 Viewer* viewer = nullptr;
 
-// The frame as the loop runs it, less the UI and the swap.
+void beginUiFrame() {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    drawControlPanel(viewer->state);
+}
+
+void renderUi() {
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+// The frame as the main loop runs it.
+void loopFrame() {
+    beginUiFrame();
+    const FrameView frame = prepareScene(camera, viewer->SunShader, viewer->noiseTex);
+    updateFrameTiming(viewer->SunShader);
+    handleFrameInput(window);
+    if (fitToFramebuffer(*viewer, camera, framebufferWidth, framebufferHeight)) {
+        drawFrame(*viewer, frame, camera);
+    }
+    reportGlError();
+    renderUi();
+    glfwSwapBuffers(window);
+    glfwPollEvents();
+    glBindVertexArray(0);
+}
+
+// The frame without the UI and the swap, for the allocation and start-up figures.
 void renderFrame() {
     const FrameView frame = prepareScene(camera, viewer->SunShader, viewer->noiseTex);
     updateFrameTiming(viewer->SunShader);
@@ -35,21 +68,166 @@ void renderFrame() {
     reportGlError();
 }
 
-void BM_Frame(benchmark::State& state) {
-    for (auto _ : state) {
-        renderFrame();
-        glFinish();
+struct BenchView {
+    const char* name;
+    glm::vec3 eye;
+    float yaw;
+};
+
+// The sun is a sphere of radius 1 at the origin; yaw -90 looks at it from +z.
+const BenchView benchViews[] = {
+    {"start", {0.0f, 0.0f, 3.0f}, -90.0f},
+    // Its disc then covers about 70,000 of the 1,020,000 pixels.
+    {"flown_back", {0.0f, 0.0f, 6.95f}, -90.0f},
+    {"sun_off_screen", {0.0f, 0.0f, 3.0f}, 90.0f},
+    {"near_surface", {0.0f, 0.0f, 1.2f}, -90.0f},
+};
+
+void placeCamera(const BenchView& view) {
+    camera = FlyCamera(view.eye, glm::vec3(0.0f, 1.0f, 0.0f), view.yaw, 0.0f);
+    for (int i = 0; i < 2; ++i) {
+        loopFrame();
+    }
+    glFinish();
+}
+
+// What the sun's rectangle and disc cover in this view.
+void countSunPixels(benchmark::State& state) {
+    const PixelRect rect =
+        sphereScreenRect(glm::vec3(0.0f), viewer->sun.radius(), camera.viewMatrix(), viewer->state.projection,
+                         viewer->targets.width, viewer->targets.height);
+    state.counters["sun_rect_px"] = static_cast<double>(rect.width) * rect.height;
+    const double discRadius = 0.5 * rect.height; // of a disc whole on the screen
+    state.counters["sun_disc_px"] = M_PI * discRadius * discRadius;
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point& mark) {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - mark).count();
+    mark = now;
+    return ms;
+}
+
+// 25 full-screen passes that each copy one texel: no pass can cost less.
+void copyPasses(const ShaderProgram& copy) {
+    const PingPong& pingpong = viewer->targets.pingpong;
+    copy.activate();
+    glBindVertexArray(viewer->rect.rectVAO);
+    glDisable(GL_DEPTH_TEST);
+    glActiveTexture(GL_TEXTURE0);
+    for (unsigned pass = 0; pass < blurPassCount; ++pass) {
+        const int target = pass % 2 == 0 ? 1 : 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, pingpong.pingpongFBO[target]);
+        glBindTexture(GL_TEXTURE_2D,
+                      pass == 0 ? viewer->targets.scene.bloomTexture : pingpong.pingpongBuffer[1 - target]);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
     }
 }
-BENCHMARK(BM_Frame)->Iterations(1)->Repetitions(21)->ReportAggregatesOnly()->UseRealTime()->Unit(
-    benchmark::kMillisecond);
 
-void runBlur(benchmark::State& state, const ShaderProgram& program) {
+const ShaderProgram& copyProgram() {
+    static const ShaderProgram copy = buildBlurVariant(copyBlurSource);
+    return copy;
+}
+
+double timeCopyFloor() {
+    glFinish();
+    auto mark = std::chrono::steady_clock::now();
+    copyPasses(copyProgram());
+    glFinish();
+    return millisecondsSince(mark);
+}
+
+// The frame as the loop draws it, each one right after the copy floor: the two
+// share whatever else the machine is doing at the time, so their ratio holds
+// while absolute times drift.
+void BM_Frame(benchmark::State& state, const BenchView& view) {
+    placeCamera(view);
+    double copy = 0.0;
+    double ratio = 0.0;
     for (auto _ : state) {
-        blurBrightTarget(viewer->targets, viewer->rect, program);
+        const double floor = timeCopyFloor();
+        auto mark = std::chrono::steady_clock::now();
+        loopFrame();
         glFinish();
+        const double frame = millisecondsSince(mark);
+        state.SetIterationTime(frame / 1000.0);
+        copy += floor;
+        ratio += frame / floor;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["copy_ms"] = copy / frames;
+    state.counters["ratio_to_copy"] = ratio / frames;
+    countSunPixels(state);
+}
+
+// The same frame with the GPU work finished after each part, so each is timed
+// alone, and each part as a share of the copy floor timed just before it.
+void BM_FrameParts(benchmark::State& state, const BenchView& view) {
+    placeCamera(view);
+    double copy = 0.0, scene = 0.0, blur = 0.0, compose = 0.0, uiAndSwap = 0.0;
+    for (auto _ : state) {
+        const double floor = timeCopyFloor();
+        copy += floor;
+        auto mark = std::chrono::steady_clock::now();
+        beginUiFrame();
+        const FrameView frame = prepareScene(camera, viewer->SunShader, viewer->noiseTex);
+        updateFrameTiming(viewer->SunShader);
+        handleFrameInput(window);
+        fitToFramebuffer(*viewer, camera, framebufferWidth, framebufferHeight);
+        const SceneExtent drawn = drawScene(*viewer, frame, camera);
+        glFinish();
+        scene += millisecondsSince(mark) / floor;
+        const Glow glow = blurBrightTarget(viewer->targets, viewer->rect, viewer->blurShader, drawn.sun);
+        glFinish();
+        blur += millisecondsSince(mark) / floor;
+        composite(viewer->targets, glow.texture, enclosing(glow.extent, drawn.planet), viewer->rect,
+                  viewer->bloomFinal);
+        glFinish();
+        compose += millisecondsSince(mark) / floor;
+        reportGlError();
+        renderUi();
+        glfwSwapBuffers(window);
+        glfwPollEvents();
+        glBindVertexArray(0);
+        glFinish();
+        uiAndSwap += millisecondsSince(mark) / floor;
+    }
+    const double frames = static_cast<double>(state.iterations());
+    state.counters["copy_ms"] = copy / frames;
+    state.counters["scene"] = scene / frames;
+    state.counters["blur"] = blur / frames;
+    state.counters["composite"] = compose / frames;
+    state.counters["ui_swap"] = uiAndSwap / frames;
+}
+
+void BM_CopyFloor(benchmark::State& state) {
+    for (auto _ : state) {
+        state.SetIterationTime(timeCopyFloor() / 1000.0);
     }
     state.counters["passes"] = blurPassCount;
+}
+BENCHMARK(BM_CopyFloor)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
+
+// Full-screen passes, as for a sun that fills the screen, each run right after
+// the copy floor.
+void runBlur(benchmark::State& state, const ShaderProgram& program) {
+    double ratio = 0.0;
+    for (auto _ : state) {
+        const double floor = timeCopyFloor();
+        auto mark = std::chrono::steady_clock::now();
+        blurBrightTarget(viewer->targets, viewer->rect, program,
+                         wholeFramebuffer(viewer->targets.width, viewer->targets.height));
+        glFinish();
+        const double ms = millisecondsSince(mark);
+        state.SetIterationTime(ms / 1000.0);
+        ratio += ms / floor;
+    }
+    state.counters["ratio_to_copy"] = ratio / static_cast<double>(state.iterations());
 }
 
 void BM_BlurProject(benchmark::State& state) {
@@ -59,27 +237,17 @@ void BM_BlurReference(benchmark::State& state) {
     static const ShaderProgram reference = buildBlurVariant(referenceBlurSource);
     runBlur(state, reference);
 }
-void BM_BlurCopy(benchmark::State& state) {
-    static const ShaderProgram copy = buildBlurVariant(copyBlurSource);
-    runBlur(state, copy);
-}
 BENCHMARK(BM_BlurProject)
     ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly()
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BlurReference)
     ->Iterations(1)
     ->Repetitions(7)
     ->ReportAggregatesOnly()
-    ->UseRealTime()
-    ->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BlurCopy)
-    ->Iterations(1)
-    ->Repetitions(7)
-    ->ReportAggregatesOnly()
-    ->UseRealTime()
+    ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
 // The 25-pass response to one bright texel at the centre of the bright target.
@@ -90,7 +258,9 @@ std::vector<float> glowResponse(const ShaderProgram& program) {
     rgba[(static_cast<std::size_t>(h / 2) * w + w / 2) * 4] = 1.0f;
     glBindTexture(GL_TEXTURE_2D, viewer->targets.scene.bloomTexture);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_FLOAT, rgba.data());
-    const GLuint result = blurBrightTarget(viewer->targets, viewer->rect, program);
+    const GLuint result = blurBrightTarget(viewer->targets, viewer->rect, program,
+                                           wholeFramebuffer(viewer->targets.width, viewer->targets.height))
+                              .texture;
     glBindTexture(GL_TEXTURE_2D, result);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, rgba.data());
     std::vector<float> red(static_cast<std::size_t>(w) * h);
@@ -172,8 +342,12 @@ GLuint probeTextureName() {
 }
 
 void BM_SteadyFrameAllocations(benchmark::State& state) {
+    ImGuiContext* const loopUi = ImGui::GetCurrentContext();
     ImGui::SetAllocatorFunctions(countingAlloc, countingFree);
-    ImGui::CreateContext();
+    // Its own context, so that the loop's UI keeps its backends; creating one leaves
+    // the current context as it was.
+    ImGuiContext* const counted = ImGui::CreateContext();
+    ImGui::SetCurrentContext(counted);
     ImGuiIO& io = ImGui::GetIO();
     io.DisplaySize = ImVec2(windowWidth, windowHeight);
     io.Fonts->Build();
@@ -203,7 +377,8 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     state.counters["heap_allocations_per_frame"] = static_cast<double>(allocations) / frames;
     // The probe itself takes one name.
     state.counters["gl_objects_created"] = static_cast<double>(nameAfter - nameBefore) - 1.0;
-    ImGui::DestroyContext();
+    ImGui::DestroyContext(counted);
+    ImGui::SetCurrentContext(loopUi);
 }
 BENCHMARK(BM_SteadyFrameAllocations)->Iterations(20)->UseRealTime()->Unit(benchmark::kMillisecond);
 
@@ -253,8 +428,27 @@ int main(int argc, char** argv) {
         std::cerr << "No GL 4.6 core context (is an X server with the Mesa override there?)\n";
         return 1;
     }
+    glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
     static Viewer built = createViewer(camera);
     viewer = &built;
+    ImGui::CreateContext();
+    ImGui::StyleColorsDark();
+    ImGui_ImplGlfw_InitForOpenGL(window, true);
+    ImGui_ImplOpenGL3_Init("#version 460");
+    for (const BenchView& view : benchViews) {
+        benchmark::RegisterBenchmark((std::string("BM_Frame/") + view.name).c_str(), BM_Frame, view)
+            ->Iterations(1)
+            ->Repetitions(15)
+            ->ReportAggregatesOnly()
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_FrameParts/") + view.name).c_str(), BM_FrameParts, view)
+            ->Iterations(3)
+            ->Repetitions(5)
+            ->ReportAggregatesOnly()
+            ->UseRealTime()
+            ->Unit(benchmark::kMillisecond);
+    }
     for (int i = 0; i < 5; ++i) {
         renderFrame();
     }

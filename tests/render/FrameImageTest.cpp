@@ -296,7 +296,10 @@ TEST_F(Frames, SunDiscIsCentredRoundAndSizedAfterResizeOrZoom) {
 
 // X11 never reports a 0 x 0 framebuffer, so the handler is called directly.
 TEST_F(Frames, MinimisedWindowSkipsDrawingAndTheNextFrameIsWhole) {
-    const double seconds = 20.0;
+    // The timer runs on while a frame is drawn; at 2^24 seconds the angles a frame
+    // takes from it stay put for 0.4 s, so a busy machine does not turn the planet
+    // between the two frames.
+    const double seconds = 16777216.0;
     const tvtest::Image before = render(seconds);
     const BloomTargets targets = viewer().targets;
     const glm::mat4 projection = viewer().state.projection;
@@ -317,8 +320,7 @@ TEST_F(Frames, MinimisedWindowSkipsDrawingAndTheNextFrameIsWhole) {
     viewer().state.planetPos = planetStartPos;
     const tvtest::Image after = render(seconds);
     ASSERT_EQ(after.rgb.size(), before.rgb.size());
-    // The timer runs on between the two frames, turning the planet's pattern by a
-    // hair: a few of its pixels may differ, a cropped or stale picture differs widely.
+    // A few pixels may differ; a cropped or stale picture differs widely.
     std::size_t differing = 0;
     for (std::size_t i = 0; i < after.rgb.size(); ++i) {
         differing += std::abs(static_cast<int>(after.rgb[i]) - static_cast<int>(before.rgb[i])) > 3;
