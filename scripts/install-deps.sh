@@ -64,6 +64,6 @@ fi
 if ((${#missing[@]} == 0)); then
     exit 0
 fi
-echo "Installing: ${missing[*]}"
 update_once
+echo "Installing: ${missing[*]}"
 as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
