@@ -124,12 +124,14 @@ apt-config dump | grep -E '^Acquire::(https?::Proxy|Check-Valid-Until|Check-Date
     > "$root/etc/apt/apt.conf.d/90host" || true
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
-# The committed state of this checkout, as CI's clone has it.
+# The committed state of this checkout, as CI's clone has it. Not under /root
+# (mode 0700): some tests run the viewer as an unprivileged user.
 if [[ -n $(git -C "$repo" status --porcelain --untracked-files=no) ]]; then
     echo "Note: uncommitted changes in $repo are not part of this run."
 fi
-git clone -q "$repo" "$root/root/telluvane"
-git -C "$root/root/telluvane" checkout -q --detach "$(git -C "$repo" rev-parse HEAD)"
+checkout=/work/telluvane
+git clone -q "$repo" "$root$checkout"
+git -C "$root$checkout" checkout -q --detach "$(git -C "$repo" rev-parse HEAD)"
 
 # Bind mounts are made private at once, so that nothing mounted or unmounted
 # under them reaches this machine's own /dev.
@@ -145,20 +147,23 @@ mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
 # In the background, so that an interrupt reaches the trap at once.
 inside() {
     chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        LANG=C.UTF-8 CI=true TELLUVANE_TEST_LEGS="$legs" /bin/bash -c "cd /root/telluvane && $1" < /dev/null &
+        LANG=C.UTF-8 CI=true TELLUVANE_TEST_LEGS="$legs" /bin/bash -c "cd $checkout && $1" < /dev/null &
     wait $!
 }
-echo "Running ./scripts/run-tests.sh in the Debian 13 root"
+elapsed() {
+    echo "$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
+}
+echo "Root ready after $(elapsed). Running ./scripts/run-tests.sh in it."
 inside ./scripts/run-tests.sh
-echo "Running ./scripts/run-viewer.sh in the Debian 13 root"
+echo "Tests passed after $(elapsed). Running ./scripts/run-viewer.sh in the root."
 inside ./scripts/run-viewer.sh
 
-screenshot=$root/root/telluvane/build/default/telluvane-screenshot.png
+screenshot=$root$checkout/build/default/telluvane-screenshot.png
 if [[ ! -s $screenshot ]]; then
     echo "run-viewer.sh made no screenshot." >&2
     exit 1
 fi
 cp "$screenshot" "$dir/telluvane-screenshot.png"
-cp "$root/root/telluvane/build/default/telluvane-console.txt" "$dir/telluvane-console.txt"
-echo "Debian 13 run passed in $(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s."
+cp "$root$checkout/build/default/telluvane-console.txt" "$dir/telluvane-console.txt"
+echo "Debian 13 run passed in $(elapsed)."
 echo "Screenshot: $dir/telluvane-screenshot.png"
