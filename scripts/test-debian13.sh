@@ -62,9 +62,25 @@ unmount_root() {
     done
 }
 
+# Long steps run in the background and are waited for, so that an interrupt reaches
+# the trap at once; the trap then ends the step first.
+child=
+run_step() {
+    local status=0
+    "$@" &
+    child=$!
+    wait "$child" || status=$?
+    child=
+    return "$status"
+}
+
 cleanup() {
     local status=$?
     trap - EXIT INT TERM
+    if [[ -n $child ]]; then
+        kill -TERM "$child" 2> /dev/null || true
+        wait "$child" 2> /dev/null || true
+    fi
     if [[ -d $root ]]; then
         unmount_root
     fi
@@ -110,7 +126,7 @@ if ! command -v debootstrap > /dev/null; then
     DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap > /dev/null
 fi
 echo "Making a minimal Debian 13 root in $root from $mirror"
-debootstrap --variant=minbase "$release" "$root" "$mirror" > "$dir/debootstrap.log" 2>&1 || {
+run_step debootstrap --variant=minbase "$release" "$root" "$mirror" > "$dir/debootstrap.log" 2>&1 || {
     tail -n 20 "$dir/debootstrap.log" >&2
     exit 1
 }
@@ -144,11 +160,9 @@ mount --make-private "$root/dev/pts"
 mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
 
-# In the background, so that an interrupt reaches the trap at once.
 inside() {
-    chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        LANG=C.UTF-8 CI=true TELLUVANE_TEST_LEGS="$legs" /bin/bash -c "cd $checkout && $1" < /dev/null &
-    wait $!
+    run_step chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
+        LANG=C.UTF-8 CI=true TELLUVANE_TEST_LEGS="$legs" /bin/bash -c "cd $checkout && $1" < /dev/null
 }
 elapsed() {
     echo "$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
