@@ -26,6 +26,9 @@ mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
 root=$dir/root
 started=$SECONDS
+elapsed() {
+    echo "$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
+}
 
 exec 9> "$dir/lock"
 if ! flock -n 9; then
@@ -160,17 +163,25 @@ mount --make-private "$root/dev/pts"
 mount -t tmpfs -o mode=1777 tmpfs "$root/dev/shm"
 mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
 
+# inside COMMAND [WRAPPER...]: runs COMMAND in the checkout inside the root, as root
+# with a clean environment, under WRAPPER when given.
 inside() {
-    run_step chroot "$root" /usr/bin/env -i HOME=/root PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin \
-        LANG=C.UTF-8 CI=true TELLUVANE_TEST_LEGS="$legs" /bin/bash -c "cd $checkout && $1" < /dev/null
+    local command=$1
+    shift
+    run_step "$@" chroot "$root" /usr/bin/env -i HOME=/root \
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 CI=true \
+        TELLUVANE_TEST_LEGS="$legs" /bin/bash -c "cd $checkout && $command" < /dev/null
 }
-elapsed() {
-    echo "$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
-}
-echo "Root ready after $(elapsed). Running ./scripts/run-tests.sh in it."
-inside ./scripts/run-tests.sh
+# The packages come first, over the network. The runs then get a network namespace
+# of their own: X servers also listen on abstract sockets, which belong to the
+# network namespace, not to the file system, so without one a test in the root
+# could reach an X server of this machine's (and type into it) or the other way round.
+echo "Root ready after $(elapsed); installing the packages in it."
+inside "./scripts/install-deps.sh --tests"
+echo "Packages installed after $(elapsed). Running ./scripts/run-tests.sh in the root."
+inside ./scripts/run-tests.sh unshare --net
 echo "Tests passed after $(elapsed). Running ./scripts/run-viewer.sh in the root."
-inside ./scripts/run-viewer.sh
+inside ./scripts/run-viewer.sh unshare --net
 
 screenshot=$root$checkout/build/default/telluvane-screenshot.png
 if [[ ! -s $screenshot ]]; then
