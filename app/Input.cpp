@@ -3,6 +3,7 @@
 #include <glad/gl.h>
 
 #include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
 #include <imgui.h>
 
 FlyCamera camera(glm::vec3(0.0f, 0.0f, 3.0f), glm::vec3(0.0f, 1.0f, 0.0f), -90.0f, 0.0f);
@@ -47,6 +48,23 @@ void toggleCursorCapture(GLFWwindow* window) {
     if (cursorCaptured) {
         firstMouse = true;
     }
+}
+
+// From 1.87 the UI backend learns where the pointer is only through its own cursor
+// callback, which the per-frame registration of onCursorMove replaces: a free
+// pointer is handed on to it. That callback calls onCursorMove first, hence the guard.
+void handPointerToUi([[maybe_unused]] GLFWwindow* window, [[maybe_unused]] double x,
+                     [[maybe_unused]] double y) {
+#if IMGUI_VERSION_NUM >= 18700
+    static bool handingOn = false;
+    if (handingOn || ImGui::GetCurrentContext() == nullptr ||
+        ImGui::GetIO().BackendPlatformUserData == nullptr) {
+        return;
+    }
+    handingOn = true;
+    ImGui_ImplGlfw_CursorPosCallback(window, x, y);
+    handingOn = false;
+#endif
 }
 
 } // namespace
@@ -94,8 +112,9 @@ void onFramebufferResize(GLFWwindow*, int width, int height) {
     firstMouse = true;
 }
 
-void onCursorMove(GLFWwindow*, double x, double y) {
+void onCursorMove(GLFWwindow* window, double x, double y) {
     if (!cursorCaptured) {
+        handPointerToUi(window, x, y);
         return;
     }
     if (firstMouse) {

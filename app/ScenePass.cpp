@@ -105,9 +105,17 @@ void drawControlPanel(SceneState& state) {
     ImGui::Begin("Planet Noise Scale");
     // Tab frees and captures the cursor; left a tab stop, the slider would also
     // catch each press and turn into a text field.
+#if IMGUI_VERSION_NUM >= 18940
+    ImGui::PushTabStop(false);
+#else
     ImGui::PushAllowKeyboardFocus(false);
+#endif
     ImGui::SliderFloat("Variable Name", &state.noiseScale, minNoiseScale, maxNoiseScale, "%.3f");
+#if IMGUI_VERSION_NUM >= 18940
+    ImGui::PopTabStop();
+#else
     ImGui::PopAllowKeyboardFocus();
+#endif
     ImGui::End();
 }
 

@@ -1,29 +1,69 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the viewer needs; with --tests, also those of the
-# test suite and benchmarks. Installs only what is missing.
+# test suite and benchmarks. Installs only what is missing. Works on Debian 12 and
+# 13: where a package name carries a version, it is the one this release offers.
 set -euo pipefail
 
 packages=(build-essential cmake pkg-config python3-glad
           libglfw3-dev libimgui-dev libglm-dev libgl-dev libgl1-mesa-dri
           xvfb xauth xdotool imagemagick mesa-utils)
 if [[ ${1:-} == --tests ]]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev glslang-tools clang libclang-rt-14-dev valgrind)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev glslang-tools clang valgrind)
 fi
+
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
+}
 
 missing=()
 for package in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
-        missing+=("$package")
-    fi
+    installed "$package" || missing+=("$package")
 done
+
+updated=false
+as_root() {
+    if ((EUID == 0)); then
+        "$@"
+    elif command -v sudo > /dev/null; then
+        sudo "$@"
+    else
+        echo "These packages are missing: ${missing[*]}" >&2
+        echo "Run as root: apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+        echo "then run this again." >&2
+        exit 1
+    fi
+}
+update_once() {
+    if ! $updated; then
+        as_root apt-get update -qq
+        updated=true
+    fi
+}
+
+# The sanitizer runtimes for clang are packaged per clang major version: take the
+# one that matches the clang this release installs.
+if [[ ${1:-} == --tests ]]; then
+    clang_depends() {
+        if installed clang; then
+            dpkg-query -W -f='${Depends}' clang
+        else
+            apt-cache depends clang 2> /dev/null | sed -n 's/^ *Depends: //p'
+        fi
+    }
+    if ! installed clang; then
+        update_once
+    fi
+    clang_major=$(clang_depends | grep -o 'clang-[0-9]\+' | head -n 1 | cut -d- -f2)
+    if [[ -z $clang_major ]]; then
+        echo "Cannot tell which clang this release installs (apt-cache depends clang)." >&2
+        exit 1
+    fi
+    installed "libclang-rt-$clang_major-dev" || missing+=("libclang-rt-$clang_major-dev")
+fi
+
 if ((${#missing[@]} == 0)); then
     exit 0
 fi
-
-sudo=()
-if ((EUID != 0)); then
-    sudo=(sudo)
-fi
+update_once
 echo "Installing: ${missing[*]}"
-"${sudo[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
+as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null

@@ -3,8 +3,10 @@
 # camera tests also under valgrind), then under the address, undefined-behaviour
 # and leak sanitizers; then fuzzes the sphere mesh for a minute. GL and end-to-end
 # tests run under one Xvfb server that each run starts itself.
+# TELLUVANE_TEST_LEGS="plain asan fuzz" (the default) picks which of the three run.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+legs=" ${TELLUVANE_TEST_LEGS:-plain asan fuzz} "
 
 "$root/scripts/install-deps.sh" --tests
 werror=OFF
@@ -12,16 +14,30 @@ if [[ -n ${CI:-} ]]; then
     werror=ON
 fi
 cd "$root"
-cmake --preset default -DTELLUVANE_TESTS=ON -DTELLUVANE_BENCH=ON -DTELLUVANE_WERROR=$werror > /dev/null
-cmake --build "$root/build/default" -j "$(nproc)"
-ctest --preset default -j "$(nproc)"
+leg() {
+    if [[ $legs == *" $1 "* ]]; then
+        return 0
+    fi
+    echo "Skipping the $1 run (TELLUVANE_TEST_LEGS=${TELLUVANE_TEST_LEGS:-})."
+    return 1
+}
+
+if leg plain; then
+    cmake --preset default -DTELLUVANE_TESTS=ON -DTELLUVANE_BENCH=ON -DTELLUVANE_WERROR=$werror > /dev/null
+    cmake --build "$root/build/default" -j "$(nproc)"
+    ctest --preset default -j "$(nproc)"
+fi
 
 # The whole suite again with address, undefined-behaviour and leak checking.
-cmake --preset asan -DTELLUVANE_WERROR=$werror > /dev/null
-cmake --build "$root/build/asan" -j "$(nproc)"
-ctest --preset asan -j "$(nproc)"
+if leg asan; then
+    cmake --preset asan -DTELLUVANE_WERROR=$werror > /dev/null
+    cmake --build "$root/build/asan" -j "$(nproc)"
+    ctest --preset asan -j "$(nproc)"
+fi
 
 # The sphere mesh under libFuzzer for a bounded time, seeded from tests/fuzz/corpus.
-cmake --preset fuzz -DTELLUVANE_WERROR=$werror > /dev/null
-cmake --build --preset fuzz -j "$(nproc)"
-ctest --preset fuzz
+if leg fuzz; then
+    cmake --preset fuzz -DTELLUVANE_WERROR=$werror > /dev/null
+    cmake --build --preset fuzz -j "$(nproc)"
+    ctest --preset fuzz
+fi

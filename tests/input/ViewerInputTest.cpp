@@ -5,8 +5,10 @@
 #include "TestDisplay.h"
 #include "ViewerSession.h"
 
+#include <glm/common.hpp>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -122,6 +124,61 @@ TEST_F(ViewerInput, KeysFlyWheelZoomsMouseTurnsAndEscapeCloses) {
     quitWithStatusZero();
 }
 
+// The slider "Variable Name" in the panel's first-use place (top left): a point on
+// its left end, and a band over its frame that its grab and value text fill.
+constexpr int sliderLeftX = 72;
+constexpr int sliderY = 97;
+struct Box {
+    int left, top, right, bottom;
+};
+constexpr Box sliderBand{65, 88, 155, 108};
+
+// Pixels of the box whose colour differs clearly between the two pictures.
+int changedPixels(const tvtest::Image& a, const tvtest::Image& b, const Box& box) {
+    int changed = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            const glm::vec3 d = glm::abs(a.at(x, y) - b.at(x, y));
+            changed += std::max({d.r, d.g, d.b}) > 0.08f ? 1 : 0;
+        }
+    }
+    return changed;
+}
+
+// The slider's frame on its row: the widest run of its blue around its left end.
+struct Span {
+    int left = 0;
+    int right = 0;
+};
+Span findSliderFrame(const tvtest::Image& image) {
+    Span widest;
+    for (int y = sliderBand.top - 2; y < sliderBand.bottom; ++y) {
+        auto blue = [&](int x) {
+            const glm::vec3 c = image.at(x, y);
+            return c.b > c.r + 0.15f;
+        };
+        if (!blue(sliderLeftX)) {
+            continue;
+        }
+        Span run{sliderLeftX, sliderLeftX};
+        while (run.left > 0 && blue(run.left - 1)) {
+            --run.left;
+        }
+        while (run.right + 1 < image.width && blue(run.right + 1)) {
+            ++run.right;
+        }
+        if (run.right - run.left > widest.right - widest.left) {
+            widest = run;
+        }
+    }
+    return widest;
+}
+
+// Mouse buttons held across motions, as a drag needs.
+void pressButton(bool down) {
+    tvtest::xdotool(down ? "mousedown 1" : "mouseup 1");
+}
+
 TEST_F(ViewerInput, TabFreesTheCursorForThePanelAndRecapturesWithoutAJump) {
     viewer.holdKey("Tab", 1500ms);
     sunAfterFrames(viewer, 1);
@@ -134,37 +191,52 @@ TEST_F(ViewerInput, TabFreesTheCursorForThePanelAndRecapturesWithoutAJump) {
     EXPECT_EQ(pointer.x, 1000) << "the cursor was not freed";
     EXPECT_EQ(pointer.y, 425);
     EXPECT_NEAR(whileFree.centreX, start.centreX, 20.0f) << "the free cursor turned the view";
+    const tvtest::Image away = viewer.screenshot();
 
-    // The panel answers the mouse: a click at the left end of the slider drags its value
-    // to the bottom of its range, which redraws the slider.
-    viewer.moveMouseTo(72, 97);
+    // The panel follows the pointer: the slider lights up under it.
+    viewer.moveMouseTo(sliderLeftX, sliderY);
     sunAfterFrames(viewer, 2);
-    const tvtest::Image beforeClick = viewer.screenshot();
-    viewer.click(1);
+    const tvtest::Image hovered = viewer.screenshot();
+    // A press at the slider's left end takes the noise scale to the bottom of its
+    // range (-10); a drag while held to a third of its length takes it to about zero.
+    // The slider keeps its grab (10 pixels) inside the frame, 2 pixels in from each
+    // side. That the noise scale changes the planet, the frame tests show.
+    const Span frame = findSliderFrame(hovered);
+    ASSERT_GT(frame.right - frame.left, 40) << "no slider at the panel's first-use place";
+    const int zeroX = frame.left + 7 + (frame.right - frame.left + 1 - 14) / 3;
+    pressButton(true);
     sunAfterFrames(viewer, 2);
-    const tvtest::Image afterClick = viewer.screenshot();
-    ASSERT_FALSE(beforeClick.empty());
-    ASSERT_FALSE(afterClick.empty());
-    int changed = 0;
-    for (int y = 88; y < 108; ++y) {
-        for (int x = 65; x < 155; ++x) {
-            changed += std::abs(beforeClick.luminance(x, y) - afterClick.luminance(x, y)) > 0.2f ? 1 : 0;
-        }
+    const tvtest::Image pressed = viewer.screenshot();
+    viewer.moveMouseTo(zeroX, sliderY);
+    sunAfterFrames(viewer, 2);
+    const tvtest::Image dragged = viewer.screenshot();
+    pressButton(false);
+    for (const tvtest::Image* image : {&away, &hovered, &pressed, &dragged}) {
+        ASSERT_FALSE(image->empty());
     }
-    EXPECT_GT(changed, 50) << "the slider did not react to a click with the cursor free";
+    EXPECT_GT(changedPixels(away, hovered, sliderBand), 50)
+        << "the slider did not light up under the free pointer";
+    EXPECT_GT(changedPixels(hovered, pressed, sliderBand), 50) << "the slider did not react to a press";
+    EXPECT_GT(changedPixels(pressed, dragged, sliderBand), 50) << "the slider did not follow a drag";
 
-    // Capture again, far from where capture was dropped: the first motion must not
-    // turn the view, the later ones must.
+    // Capture again, with the pointer on the panel: the first motion must not turn the
+    // view, the later ones must, and a drag across the slider must leave it alone.
+    viewer.moveMouseTo(sliderLeftX, sliderY);
     viewer.holdKey("Tab", 1500ms);
     viewer.moveMouseBy(2, 0);
     const SunSpan recaptured = sunAfterFrames(viewer);
     EXPECT_NEAR(recaptured.centreX, start.centreX, 20.0f)
         << "the view jumped when capture resumed: " << start << " -> " << recaptured;
 
+    const tvtest::Image beforeDrag = viewer.screenshot();
+    pressButton(true);
     viewer.moveMouseBy(100, 0);
     const SunSpan turned = sunAfterFrames(viewer);
+    pressButton(false);
+    const tvtest::Image afterDrag = viewer.screenshot();
     EXPECT_LT(turned.centreX, recaptured.centreX - 100.0f)
         << "the recaptured mouse did not turn the view: " << recaptured << " -> " << turned;
+    EXPECT_LE(changedPixels(beforeDrag, afterDrag, sliderBand), 5) << "the panel took the captured mouse";
 
     quitWithStatusZero();
 }

@@ -15,6 +15,7 @@
 
 namespace {
 
+using ::testing::Contains;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ::testing::MatchesRegex;
@@ -70,7 +71,16 @@ TEST(ViewerStartup, WithoutA46ContextWindowCreationFails) {
 
     EXPECT_EQ(session.process().waitForExit(std::chrono::seconds(30)), 255);
     EXPECT_EQ(session.process().output(), "Failed to create GLFW window\n");
-    EXPECT_THAT(session.process().errorOutput(), StartsWith("GLFW error 0x"));
+    // Libraries below the windowing library may write their own lines first (a
+    // Wayland probe without a runtime directory, say). Ours is the one GLFW line, and
+    // it names the missing context version (GLFW_VERSION_UNAVAILABLE).
+    const std::string errors = session.process().errorOutput();
+    const std::vector<std::string> lines = linesOf(errors);
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.rfind("GLFW error", 0) == 0; }),
+              1)
+        << errors;
+    EXPECT_THAT(lines, Contains(MatchesRegex("GLFW error 0x10007: .+"))) << errors;
 }
 
 TEST(ViewerStartup, MissingShaderFilesAreReportedAndTheViewerKeepsRunning) {

@@ -7,7 +7,6 @@
 #include <GLFW/glfw3.h>
 
 #include <cstdlib>
-#include <cstring>
 #include <dlfcn.h>
 #include <fstream>
 #include <link.h>
@@ -18,17 +17,15 @@ namespace tvtest {
 
 namespace {
 
-// Closing the display unloads the GL driver, and LeakSanitizer cannot name the
-// library of a leak whose library is gone, so its suppressions could not match.
-// Keeping every loaded driver (".../dri/*_dri.so") loaded until exit lets them.
-void keepGlDriversLoaded() {
+// Closing the display unloads the GL driver, and terminating GLFW 3.4 unloads the
+// X and Wayland libraries it opened itself. LeakSanitizer cannot name the library of
+// a leak whose library is gone, so its suppressions could not match. Keeping every
+// library loaded now (the driver among them) until exit lets them.
+void keepLibrariesLoaded() {
     dl_iterate_phdr(
         [](dl_phdr_info* info, std::size_t, void*) {
-            const char* name = info->dlpi_name;
-            const std::size_t length = std::strlen(name);
-            constexpr char suffix[] = "_dri.so";
-            if (length > sizeof suffix - 1 && std::strcmp(name + length - (sizeof suffix - 1), suffix) == 0) {
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            if (info->dlpi_name[0] != '\0') {
+                dlopen(info->dlpi_name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
             }
             return 0;
         },
@@ -99,7 +96,7 @@ GLFWwindow* createHiddenContext(int major, int minor, bool core, int width, int 
         return nullptr;
     }
     glfwMakeContextCurrent(window);
-    keepGlDriversLoaded();
+    keepLibrariesLoaded();
     if (core && gladLoadGL(glfwGetProcAddress) == 0) {
         glfwDestroyWindow(window);
         return nullptr;
