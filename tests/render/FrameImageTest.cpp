@@ -117,21 +117,6 @@ protected:
         }
     }
 
-    // Resizes the window and lets the resize handler hear of it, as the event poll would.
-    void resizeWindow(int width, int height) {
-        glfwSetWindowSize(rig.window, width, height);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while ((framebufferWidth != width || framebufferHeight != height) &&
-               std::chrono::steady_clock::now() < deadline) {
-            glfwWaitEventsTimeout(0.05);
-        }
-        ASSERT_EQ(framebufferWidth, width);
-        ASSERT_EQ(framebufferHeight, height);
-        // The software driver takes the window's new size at the next buffer swap,
-        // as it does at the end of every frame of the main loop.
-        glfwSwapBuffers(rig.window);
-    }
-
     // Draws one frame at the given timer reading and reads the window back.
     tvtest::Image render(double seconds) {
         EXPECT_TRUE(tvtest::runFrame(viewer(), camera, seconds));

@@ -34,20 +34,6 @@ protected:
         camera = FlyCamera(glm::vec3(0.0f, 0.0f, 3.0f), glm::vec3(0.0f, 1.0f, 0.0f), -90.0f, 0.0f);
     }
 
-    // Resizes the window and lets the resize handler hear of it, as the event poll would.
-    static void resizeWindow(int width, int height) {
-        glfwSetWindowSize(rig.window, width, height);
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while ((framebufferWidth != width || framebufferHeight != height) &&
-               std::chrono::steady_clock::now() < deadline) {
-            glfwWaitEventsTimeout(0.05);
-        }
-        ASSERT_EQ(framebufferWidth, width);
-        ASSERT_EQ(framebufferHeight, height);
-        // The software driver takes the window's new size at the next buffer swap.
-        glfwSwapBuffers(rig.window);
-    }
-
     // The texture's texels as stored, four half floats each.
     static std::vector<std::uint16_t> halfFloatTexels(GLuint texture, int width, int height) {
         std::vector<std::uint16_t> texels(static_cast<std::size_t>(width) * height * 4);

@@ -9,6 +9,7 @@
 #include <GLFW/glfw3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -63,6 +64,20 @@ ViewerRig ViewerRigSuite::rig;
 void ViewerRigSuite::startRig(glm::vec3 eye, const std::function<void()>& beforeBuild) {
     camera = FlyCamera(eye, glm::vec3(0.0f, 1.0f, 0.0f), -90.0f, 0.0f);
     rig = createViewerRig(camera, beforeBuild);
+}
+
+void ViewerRigSuite::resizeWindow(int width, int height) {
+    glfwSetWindowSize(rig.window, width, height);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((framebufferWidth != width || framebufferHeight != height) &&
+           std::chrono::steady_clock::now() < deadline) {
+        glfwWaitEventsTimeout(0.05);
+    }
+    ASSERT_EQ(framebufferWidth, width);
+    ASSERT_EQ(framebufferHeight, height);
+    // The software driver takes the window's new size at the next buffer swap, as it
+    // does at the end of every frame of the main loop.
+    glfwSwapBuffers(rig.window);
 }
 
 void ViewerRigSuite::SetUp() {

@@ -41,6 +41,8 @@ protected:
     static ViewerRig rig;
 
     static void startRig(glm::vec3 eye, const std::function<void()>& beforeBuild = {});
+    // Resizes the window and lets the resize handler hear of it, as the event poll would.
+    static void resizeWindow(int width, int height);
     static void TearDownTestSuite() { destroyViewerRig(rig); }
     void SetUp() override;
 
