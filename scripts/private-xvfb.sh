@@ -20,10 +20,6 @@ start_private_xvfb() {
     DISPLAY=$(cat "$xvfb_dir/display")
     export DISPLAY TELLUVANE_XVFB_DIR=$xvfb_dir
     export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460
-    # A private runtime directory as a desktop session has; without one, GLFW 3.4's
-    # Wayland probe complains on standard error.
-    if [[ -z ${XDG_RUNTIME_DIR:-} ]]; then
-        mkdir -m 0700 "$xvfb_dir/runtime"
-        export XDG_RUNTIME_DIR=$xvfb_dir/runtime
-    fi
+    # A desktop session's own runtime directory is kept; without one, xvfb.sh's.
+    export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$xvfb_dir/runtime}
 }

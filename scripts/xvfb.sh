@@ -4,7 +4,10 @@
 # -noreset: by default the server resets whenever its last client disconnects, and
 # a client connecting during that reset fails with "cannot open display"; in a test
 # run short-lived clients (xdotool, a viewer) come and go all the time.
-#   xvfb.sh start DIR   writes DIR/display (e.g. ":5") and DIR/pid
+# DIR/runtime is a private runtime directory for the run's programs, as a desktop
+# session gives each user: without one, GLFW 3.4's Wayland probe complains on
+# standard error.
+#   xvfb.sh start DIR   writes DIR/display (e.g. ":5") and DIR/pid, makes DIR/runtime
 #   xvfb.sh stop DIR
 set -euo pipefail
 action=${1:?start or stop}
@@ -13,6 +16,7 @@ mkdir -p "$dir"
 
 case "$action" in
 start)
+    mkdir -p -m 0700 "$dir/runtime"
     if [[ -f $dir/pid ]] && kill -0 "$(cat "$dir/pid")" 2>/dev/null; then
         exit 0
     fi
@@ -45,6 +49,7 @@ stop)
             kill -KILL "$pid" 2>/dev/null || true
         fi
         rm -f "$dir/pid" "$dir/display" "$dir/displayfd"
+        rm -rf "$dir/runtime"
     fi
     ;;
 *)
