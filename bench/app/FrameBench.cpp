@@ -12,6 +12,7 @@
 #include <backends/imgui_impl_glfw.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <benchmark/benchmark.h>
+#include <glm/gtc/constants.hpp>
 #include <imgui.h>
 
 #include <algorithm>
@@ -98,7 +99,7 @@ void countSunPixels(benchmark::State& state) {
                          viewer->targets.width, viewer->targets.height);
     state.counters["sun_rect_px"] = static_cast<double>(rect.width) * rect.height;
     const double discRadius = 0.5 * rect.height; // of a disc whole on the screen
-    state.counters["sun_disc_px"] = M_PI * discRadius * discRadius;
+    state.counters["sun_disc_px"] = glm::pi<double>() * discRadius * discRadius;
 }
 
 double millisecondsSince(std::chrono::steady_clock::time_point& mark) {

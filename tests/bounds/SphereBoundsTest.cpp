@@ -6,6 +6,7 @@
 
 #include "FlyCamera.h"
 
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <gtest/gtest.h>
@@ -58,9 +59,9 @@ PixelRect sampledRect(const ViewCase& c) {
     double minX = std::numeric_limits<double>::max(), maxX = -minX, minY = minX, maxY = -minX;
     constexpr int steps = 720;
     for (int i = 0; i <= steps / 2; ++i) {
-        const double polar = M_PI * i / (steps / 2);
+        const double polar = glm::pi<double>() * i / (steps / 2);
         for (int j = 0; j < steps; ++j) {
-            const double azimuth = 2.0 * M_PI * j / steps;
+            const double azimuth = glm::two_pi<double>() * j / steps;
             const glm::dvec3 p = static_cast<double>(sunRadius) *
                                  glm::dvec3(std::sin(polar) * std::cos(azimuth), std::cos(polar),
                                             std::sin(polar) * std::sin(azimuth));

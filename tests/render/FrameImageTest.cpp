@@ -8,6 +8,7 @@
 
 #include <GLFW/glfw3.h>
 #include <glm/geometric.hpp>
+#include <glm/gtc/constants.hpp>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ Disc brightDisc(const tvtest::Image& image, glm::vec2 around, int halfSize, floa
     const glm::dvec2 mean = sum / count;
     const glm::dvec2 variance = sumOfSquares / count - mean * mean;
     disc.centre = glm::vec2(mean);
-    disc.radius = static_cast<float>(std::sqrt(count / M_PI));
+    disc.radius = static_cast<float>(std::sqrt(count / glm::pi<double>()));
     disc.elongation = static_cast<float>(std::sqrt(variance.x / variance.y));
     return disc;
 }
