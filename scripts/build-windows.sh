@@ -1,0 +1,203 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows x86-64 viewer on Debian 12 or 13 with MinGW-w64 and
+# packs it as build/windows/telluvane-windows-x86_64.zip: a folder telluvane/ with
+# telluvane.exe (statically linked: it imports only Windows system DLLs), the
+# shader files and README.txt. GLFW, Dear ImGui and GoogleTest are built from
+# Debian 13's source packages into build/windows/prefix; GLM's headers come from
+# libglm-dev.
+#   --tests   also build the tests that need no GL (run them with ctest under Wine,
+#             see scripts/test-windows.sh)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$root/build/windows
+prefix=$out/prefix
+src_release=trixie
+tests=OFF
+for arg in "$@"; do
+    case $arg in
+        --tests) tests=ON ;;
+        *)
+            echo "usage: $0 [--tests]" >&2
+            exit 2
+            ;;
+    esac
+done
+
+packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake make dpkg-dev
+          python3-glad libglm-dev glslang-tools zip)
+
+as_root() {
+    if ((EUID == 0)); then
+        "$@"
+    elif command -v sudo > /dev/null; then
+        sudo "$@"
+    else
+        return 1
+    fi
+}
+apt_get() {
+    as_root apt-get -o DPkg::Lock::Timeout=600 "$@"
+}
+installed() {
+    dpkg-query -W -f='${Status}' "$1" 2> /dev/null | grep -q 'install ok installed'
+}
+
+# Source packages need a deb-src entry for the release they come from.
+has_sources() {
+    apt-get indextargets --format '$(RELEASE) $(CODENAME)' 'Created-By: Sources' 2> /dev/null |
+        grep -qw "$src_release"
+}
+missing=()
+for package in "${packages[@]}"; do
+    installed "$package" || missing+=("$package")
+done
+if ! has_sources || ((${#missing[@]} > 0)); then
+    if ((EUID != 0)) && ! command -v sudo > /dev/null; then
+        echo "Run as root (or with sudo):" >&2
+        has_sources ||
+            echo "  add a deb-src entry for Debian $src_release to /etc/apt/sources.list.d/" >&2
+        echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
+    if ! has_sources; then
+        # The mirror this machine installs from, as its first entry for the main archive names it.
+        codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+        mirror=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Created-By: Packages' 2> /dev/null |
+                     awk -v r="$codename" '$1 == r { print $2; exit }')
+        mirror=${mirror:-http://deb.debian.org/debian/}
+        list=/etc/apt/sources.list.d/telluvane-deb-src-$src_release.sources
+        echo "No deb-src entry for Debian $src_release: adding $list ($mirror)"
+        as_root tee "$list" > /dev/null << EOF
+# Source packages for scripts/build-windows.sh (GLFW, Dear ImGui, GoogleTest).
+Types: deb-src
+URIs: $mirror
+Suites: $src_release
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    fi
+    apt_get update -qq
+    if ((${#missing[@]} > 0)); then
+        echo "Installing ${missing[*]}"
+        DEBIAN_FRONTEND=noninteractive apt_get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
+    fi
+fi
+for program in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump cmake apt-get dpkg-source glad zip; do
+    command -v "$program" > /dev/null || {
+        echo "$program is missing after the install" >&2
+        exit 1
+    }
+done
+
+jobs=$(nproc)
+toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake
+mkdir -p "$out"
+
+dep_cmake() { # name source-dir cmake-options...
+    local name=$1 source=$2
+    shift 2
+    cmake -S "$source" -B "$out/deps/$name" -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+        -DTELLUVANE_WINDOWS_PREFIX="$prefix" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
+        -DBUILD_SHARED_LIBS=OFF "$@" > "$out/deps/$name.log" 2>&1 &&
+        cmake --build "$out/deps/$name" -j "$jobs" >> "$out/deps/$name.log" 2>&1 &&
+        cmake --install "$out/deps/$name" >> "$out/deps/$name.log" 2>&1 || {
+        tail -n 40 "$out/deps/$name.log" >&2
+        echo "Building $name failed: $out/deps/$name.log" >&2
+        exit 1
+    }
+}
+
+# The dependencies, rebuilt whenever the release's source package versions change.
+versions=$(for package in glfw3 imgui googletest; do
+               uris=$(apt-get source --print-uris -qq "$package/$src_release")
+               version=$(awk '$2 ~ /\.dsc$/ { sub(/\.dsc$/, "", $2); sub(/^[^_]*_/, "", $2); print $2 }' <<< "$uris")
+               if [[ -z $version ]]; then
+                   echo "No source package $package in Debian $src_release" >&2
+                   exit 1
+               fi
+               echo "$package $version"
+           done)
+if [[ ! -f $prefix/versions.txt ]] || [[ $(cat "$prefix/versions.txt") != "$versions" ]]; then
+    echo "Building the dependencies from Debian $src_release's source packages:"
+    echo "$versions" | sed 's/^/  /'
+    rm -rf "$prefix" "$out/src" "$out/deps"
+    mkdir -p "$out/src" "$out/deps" "$prefix"
+    (cd "$out/src" && apt-get source -qq "glfw3/$src_release" "imgui/$src_release" "googletest/$src_release" \
+        > "$out/deps/apt-get-source.log" 2>&1) || {
+        cat "$out/deps/apt-get-source.log" >&2
+        exit 1
+    }
+    glfw_src=$(echo "$out"/src/glfw3-*/)
+    imgui_src=$(echo "$out"/src/imgui-*/)
+    gtest_src=$(echo "$out"/src/googletest-*/)
+
+    dep_cmake glfw "$glfw_src" -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
+
+    # Dear ImGui has no build of its own for Windows: the core and the GLFW and
+    # OpenGL 3 backends into one static library, as Debian's libimgui-dev has them.
+    mkdir -p "$out/deps/imgui" "$prefix/include/imgui/backends" "$prefix/lib"
+    imgui_sources=(imgui.cpp imgui_draw.cpp imgui_tables.cpp imgui_widgets.cpp imgui_demo.cpp
+                   backends/imgui_impl_glfw.cpp backends/imgui_impl_opengl3.cpp)
+    printf '%s\n' "${imgui_sources[@]}" |
+        xargs -P "$jobs" -I{} sh -c 'x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -DNDEBUG -I"$1" -I"$2/include" \
+            -c "$1/$0" -o "$3/$(basename "$0" .cpp).o"' {} "$imgui_src" "$prefix" "$out/deps/imgui" ||
+        {
+            echo "Building Dear ImGui failed" >&2
+            exit 1
+        }
+    rm -f "$prefix/lib/libimgui.a"
+    x86_64-w64-mingw32-ar rcs "$prefix/lib/libimgui.a" "$out"/deps/imgui/*.o
+    cp "$imgui_src"/*.h "$prefix/include/imgui/"
+    cp "$imgui_src"/backends/imgui_impl_glfw.h "$imgui_src"/backends/imgui_impl_opengl3*.h \
+        "$prefix/include/imgui/backends/"
+
+    if [[ $tests == ON ]]; then
+        dep_cmake googletest "$gtest_src" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+    fi
+
+    # GLM is headers only: the host's package, with its CMake package file.
+    mkdir -p "$prefix/include" "$prefix/share/cmake"
+    cp -r /usr/include/glm "$prefix/include/"
+    cp -r /usr/share/cmake/glm "$prefix/share/cmake/"
+    echo "$versions" > "$prefix/versions.txt"
+elif [[ $tests == ON && ! -d $prefix/lib/cmake/GTest ]]; then
+    dep_cmake googletest "$(echo "$out"/src/googletest-*/)" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
+fi
+
+werror=OFF
+if [[ -n ${CI:-} ]]; then
+    werror=ON
+fi
+build=$out/build
+echo "Configuring and building the viewer${tests/ON/ and the tests that need no GL} in $build"
+cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTELLUVANE_WINDOWS_PREFIX="$prefix" \
+    -DCMAKE_BUILD_TYPE=Release -DTELLUVANE_TESTS="$tests" -DTELLUVANE_BENCH=OFF -DTELLUVANE_WERROR="$werror" \
+    > "$out/configure.log" 2>&1 || {
+    cat "$out/configure.log" >&2
+    exit 1
+}
+cmake --build "$build" -j "$jobs"
+
+exe=$build/app/telluvane.exe
+cmake -DFILE="$exe" -P "$root/cmake/windows/CheckImports.cmake"
+
+# The zip: one folder with the executable, the shaders beside it and a README.
+stage=$out/stage
+rm -rf "$stage" "$out/telluvane-windows-x86_64.zip"
+mkdir -p "$stage/telluvane"
+x86_64-w64-mingw32-strip -o "$stage/telluvane/telluvane.exe" "$exe"
+for file in SunVert.vert SunFrag.frag planetVert.vert planetFrag.frag \
+    GaussianBlur.vert GaussianBlur.frag bloomFinal.vert bloomFinal.frag; do
+    cp "$root/shaders/$file" "$stage/telluvane/"
+done
+built_from=$(sed 's/^/  /' "$prefix/versions.txt")
+# Notepad wants CRLF line ends.
+while IFS= read -r line; do
+    if [[ $line == @BUILT_FROM@ ]]; then
+        printf '%s\n' "$built_from"
+    else
+        printf '%s\n' "$line"
+    fi
+done < "$root/cmake/windows/README.txt" | sed 's/$/\r/' > "$stage/telluvane/README.txt"
+(cd "$stage" && zip -q -r -X "$out/telluvane-windows-x86_64.zip" telluvane)
+echo "Wrote $out/telluvane-windows-x86_64.zip ($(du -k "$out/telluvane-windows-x86_64.zip" | cut -f1) KiB)"
