@@ -1,0 +1,220 @@
+#!/usr/bin/env bash
+# The Windows leg: cross-builds the zip and the tests that need no GL
+# (build-windows.sh --tests), runs those tests with CTest under Wine, then unzips
+# the artifact into a fresh directory whose path has a space and a non-ASCII letter
+# and runs telluvane.exe under Wine on a private Xvfb, where Wine's OpenGL is Mesa's
+# llvmpipe: the window, the start-up lines, a screenshot with the sun and the panel,
+# S flies back, Escape exits 0; without Mesa's 4.6 override it exits 255.
+# Wine runs in a fresh prefix under build/windows/; its server and the X server are
+# stopped however the script ends. As root or with sudo on Debian 12 or 13.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+out=$root/build/windows
+started=$SECONDS
+stage_started=$SECONDS
+stage() {
+    echo "== $1 ($((SECONDS - stage_started)) s since the last stage, $((SECONDS - started)) s in all)"
+    stage_started=$SECONDS
+}
+
+stage "Building the zip and the tests"
+"$root/scripts/build-windows.sh" --tests
+
+packages=(wine xvfb xauth xdotool imagemagick unzip)
+if dpkg-query -W -f='${Status}' wine64 2> /dev/null | grep -q 'install ok installed' ||
+    apt-cache show wine64 > /dev/null 2>&1; then
+    packages+=(wine64)
+fi
+missing=()
+for package in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$package" 2> /dev/null | grep -q 'install ok installed' || missing+=("$package")
+done
+if ((${#missing[@]} > 0)); then
+    if ((EUID == 0)); then
+        sudo=()
+    elif command -v sudo > /dev/null; then
+        sudo=(sudo)
+    else
+        echo "Run as root: apt-get install --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
+    echo "Installing ${missing[*]}"
+    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+        --no-install-recommends "${missing[@]}" > /dev/null
+fi
+# Debian 12 keeps the 64-bit loader out of PATH; later Wine has one wine for both.
+wine=
+for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)"; do
+    if [[ -n $candidate && -x $candidate ]]; then
+        wine=$candidate
+        break
+    fi
+done
+for program in "$wine" wineserver wineboot Xvfb xdotool import convert unzip; do
+    [[ -n $program ]] && command -v "$program" > /dev/null || {
+        echo "${program:-wine} is missing" >&2
+        exit 1
+    }
+done
+
+# Wine's session comes after the X server: a Wine started without one keeps a
+# 1024 x 768 desktop for good. No Mono or Gecko installs, no debug chatter, UTF-8
+# paths.
+export WINEPREFIX=$out/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+xvfb_dir=
+stop_all() {
+    if [[ -d $WINEPREFIX ]]; then
+        timeout 60 wineserver -k 2> /dev/null || true
+        timeout 60 wineserver -w 2> /dev/null || true
+    fi
+    if [[ -n $xvfb_dir ]]; then
+        "$root/scripts/xvfb.sh" stop "$xvfb_dir"
+        rm -rf "$xvfb_dir"
+    fi
+}
+trap stop_all EXIT
+rm -rf "$WINEPREFIX"
+xvfb_dir=$(mktemp -d)
+"$root/scripts/xvfb.sh" start "$xvfb_dir"
+DISPLAY=$(cat "$xvfb_dir/display")
+export DISPLAY XDG_RUNTIME_DIR=$xvfb_dir/runtime
+
+stage "Starting Wine in a fresh prefix on $DISPLAY"
+# Kept up until the end: every test binary would otherwise start a server of its own.
+mkdir -p "$WINEPREFIX"
+wineserver -p
+# Without wine32 (not needed here) it says it cannot open syswow64\rundll32.exe.
+timeout 300 wineboot --init || {
+    echo "wineboot --init failed or took more than 5 minutes" >&2
+    exit 1
+}
+
+stage "The tests that need no GL, under Wine"
+ctest --test-dir "$out/build" -j "$(nproc)" --output-on-failure --timeout 300
+
+stage "The zip's viewer under Wine"
+rm -rf "$out"/run\ with\ spacé.*
+run_dir=$(mktemp -d "$out/run with spacé.XXXXXX")
+unzip -q "$out/telluvane-windows-x86_64.zip" -d "$run_dir"
+viewer_dir=$run_dir/telluvane
+log=$out/viewer-console.txt
+errors=$out/viewer-errors.txt
+screenshot=$out/viewer-screenshot.png
+pid=
+stop_viewer() {
+    if [[ -n $pid ]] && kill -0 "$pid" 2> /dev/null; then
+        kill "$pid" 2> /dev/null || true
+        wait "$pid" 2> /dev/null || true
+    fi
+    pid=
+}
+trap 'stop_viewer; stop_all' EXIT
+fail() {
+    stop_viewer
+    echo "--- standard output"
+    cat "$log"
+    echo "--- standard error"
+    cat "$errors"
+    echo "$1" >&2
+    exit 1
+}
+
+# Without the override llvmpipe offers 4.5: no window, status 255, the one line.
+status=0
+(cd "$viewer_dir" && timeout 120 "$wine" telluvane.exe > "$log" 2> "$errors") || status=$?
+[[ $status == 255 ]] || fail "Without a 4.6 driver the viewer exited with status $status, not 255."
+# Text-mode output on Windows ends its lines with CR LF.
+[[ $(tr -d '\r' < "$log") == "Failed to create GLFW window" ]] || fail "Without a 4.6 driver the console was not the one line."
+echo "Without Mesa's 4.6 override: exit status 255, \"Failed to create GLFW window\""
+
+export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460
+(cd "$viewer_dir" && exec "$wine" telluvane.exe > "$log" 2> "$errors") &
+pid=$!
+
+window=
+for ((tenths = 0; tenths < 1200; ++tenths)); do
+    kill -0 "$pid" 2> /dev/null || fail "The viewer exited before its window appeared."
+    window=$(xdotool search --onlyvisible --name '^Telluvane$' 2> /dev/null | head -n 1 || true)
+    [[ -n $window ]] && break
+    sleep 0.1
+done
+[[ -n $window ]] || fail "The viewer's window did not appear within 120 s."
+geometry=$(xdotool getwindowgeometry --shell "$window")
+eval "$geometry" # X, Y, WIDTH, HEIGHT
+[[ $WIDTH == 1200 && $HEIGHT == 850 ]] || fail "The window is $WIDTH x $HEIGHT, not 1200 x 850."
+echo "Window \"Telluvane\": $WIDTH x $HEIGHT"
+
+# The window's picture, from the root window: Wine draws GL into a child window.
+shoot() {
+    timeout 60 import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1" ||
+        fail "Could not take a screenshot."
+}
+# The sun's widest bright run across the middle row: "width centre".
+sun_span() {
+    convert "$1" -crop "${WIDTH}x1+0+$((HEIGHT / 2))" +repage -grayscale Rec709Luminance -depth 8 txt:- |
+        awk -F'[,:() ]+' 'NR > 1 { bright = ($3 > 64); x = $1
+                 if (bright && start < 0) start = x
+                 if (!bright && start >= 0) { if (x - start > best) { best = x - start; mid = (x + start) / 2 }; start = -1 } }
+             BEGIN { start = -1; best = 0; mid = -1 }
+             END { if (start >= 0 && x + 1 - start > best) { best = x + 1 - start; mid = (x + 1 + start) / 2 }
+                   printf "%d %d\n", best, mid }'
+}
+# Pixels of the panel's slider frame (top left, blue) in its first-use place.
+panel_pixels() {
+    convert "$1" -crop 90x20+65+88 +repage -fx '(b > r + 0.15) ? 1 : 0' -format '%[fx:round(mean * w * h)]' info:
+}
+
+# The first frames: wait until the sun is drawn.
+for ((tries = 0; ; ++tries)); do
+    kill -0 "$pid" 2> /dev/null || fail "The viewer exited before it drew the sun."
+    shoot "$out/viewer-start.png"
+    read -r start_width start_mid < <(sun_span "$out/viewer-start.png")
+    ((start_width > 500)) && break
+    ((tries < 60)) || fail "No sun in the middle of the window after 60 screenshots (widest bright run $start_width px)."
+done
+((start_mid > 580 && start_mid < 620)) || fail "The sun is not in the middle: its centre is at x = $start_mid."
+panel=$(panel_pixels "$out/viewer-start.png")
+((panel > 100)) || fail "No panel slider in the top left ($panel slider pixels)."
+echo "Start: the sun $start_width px wide, centred at x = $start_mid; the panel's slider ($panel px)"
+
+# S held 1.5 s flies back: the sun shrinks.
+timeout 20 xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) || fail "Could not move the pointer."
+timeout 10 xdotool keydown s && sleep 1.5 && timeout 10 xdotool keyup s || fail "Could not press S."
+for ((tries = 0; ; ++tries)); do
+    kill -0 "$pid" 2> /dev/null || fail "The viewer exited after S."
+    shoot "$screenshot"
+    read -r back_width back_mid < <(sun_span "$screenshot")
+    ((back_width < start_width - 100 && back_width > 0)) && break
+    ((tries < 60)) || fail "S did not fly back: the sun is still $back_width px wide (was $start_width)."
+done
+echo "After S: the sun $back_width px wide, centred at x = $back_mid"
+
+timeout 10 xdotool keydown Escape || fail "Could not press Escape."
+for _ in $(seq 600); do
+    kill -0 "$pid" 2> /dev/null || break
+    sleep 0.1
+done
+timeout 10 xdotool keyup Escape || true
+kill -0 "$pid" 2> /dev/null && fail "The viewer did not close within 60 s of Escape."
+status=0
+wait "$pid" || status=$?
+pid=
+[[ $status == 0 ]] || fail "The viewer exited with status $status after Escape."
+
+expected='^OpenGL Version: 4\.6.*
+^Post-processing framebuffer complete$
+^Max draw buffers supported: [0-9]+$
+^Draw buffer 0: 36064$
+^Draw buffer 1: 36065$
+^Ping-pong\[0 framebuffer complete$
+^Ping-pong\[1 framebuffer complete$'
+mapfile -t patterns <<< "$expected"
+mapfile -t lines < <(tr -d '\r' < "$log")
+((${#lines[@]} == ${#patterns[@]})) || fail "The console has ${#lines[@]} lines, not the ${#patterns[@]} start-up lines."
+for i in "${!patterns[@]}"; do
+    [[ ${lines[i]} =~ ${patterns[i]} ]] || fail "Console line $((i + 1)) is \"${lines[i]}\"."
+done
+cat "$log"
+echo "Escape: exit status 0. Screenshot: $screenshot"
+stage "Done"
+echo "Zip: $out/telluvane-windows-x86_64.zip, $(stat -c %s "$out/telluvane-windows-x86_64.zip") bytes"
