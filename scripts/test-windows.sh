@@ -128,19 +128,43 @@ status=0
 echo "Without Mesa's 4.6 override: exit status 255, \"Failed to create GLFW window\""
 
 export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460
-(cd "$viewer_dir" && exec "$wine" telluvane.exe > "$log" 2> "$errors") &
-pid=$!
+# start_viewer DIR: telluvane.exe in DIR, with DIR as working directory.
+start_viewer() {
+    (cd "$1" && exec "$wine" telluvane.exe > "$log" 2> "$errors") &
+    pid=$!
+}
+# Waits for the window and sets window, X, Y, WIDTH and HEIGHT.
+wait_for_window() {
+    window=
+    for ((tenths = 0; tenths < 1200; ++tenths)); do
+        kill -0 "$pid" 2> /dev/null || fail "The viewer exited before its window appeared."
+        window=$(xdotool search --onlyvisible --name '^Telluvane$' 2> /dev/null | head -n 1 || true)
+        [[ -n $window ]] && break
+        sleep 0.1
+    done
+    [[ -n $window ]] || fail "The viewer's window did not appear within 120 s."
+    local geometry
+    geometry=$(xdotool getwindowgeometry --shell "$window")
+    eval "$geometry"
+}
+# Escape closes it with status 0.
+quit_viewer() {
+    timeout 20 xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) || fail "Could not move the pointer."
+    timeout 10 xdotool keydown Escape || fail "Could not press Escape."
+    for _ in $(seq 600); do
+        kill -0 "$pid" 2> /dev/null || break
+        sleep 0.1
+    done
+    timeout 10 xdotool keyup Escape || true
+    kill -0 "$pid" 2> /dev/null && fail "The viewer did not close within 60 s of Escape."
+    local status=0
+    wait "$pid" || status=$?
+    pid=
+    [[ $status == 0 ]] || fail "The viewer exited with status $status after Escape."
+}
 
-window=
-for ((tenths = 0; tenths < 1200; ++tenths)); do
-    kill -0 "$pid" 2> /dev/null || fail "The viewer exited before its window appeared."
-    window=$(xdotool search --onlyvisible --name '^Telluvane$' 2> /dev/null | head -n 1 || true)
-    [[ -n $window ]] && break
-    sleep 0.1
-done
-[[ -n $window ]] || fail "The viewer's window did not appear within 120 s."
-geometry=$(xdotool getwindowgeometry --shell "$window")
-eval "$geometry" # X, Y, WIDTH, HEIGHT
+start_viewer "$viewer_dir"
+wait_for_window
 [[ $WIDTH == 1200 && $HEIGHT == 850 ]] || fail "The window is $WIDTH x $HEIGHT, not 1200 x 850."
 echo "Window \"Telluvane\": $WIDTH x $HEIGHT"
 
@@ -189,17 +213,7 @@ for ((tries = 0; ; ++tries)); do
 done
 echo "After S: the sun $back_width px wide, centred at x = $back_mid"
 
-timeout 10 xdotool keydown Escape || fail "Could not press Escape."
-for _ in $(seq 600); do
-    kill -0 "$pid" 2> /dev/null || break
-    sleep 0.1
-done
-timeout 10 xdotool keyup Escape || true
-kill -0 "$pid" 2> /dev/null && fail "The viewer did not close within 60 s of Escape."
-status=0
-wait "$pid" || status=$?
-pid=
-[[ $status == 0 ]] || fail "The viewer exited with status $status after Escape."
+quit_viewer
 
 expected='^OpenGL Version: 4\.6.*
 ^Post-processing framebuffer complete$
@@ -216,5 +230,25 @@ for i in "${!patterns[@]}"; do
 done
 cat "$log"
 echo "Escape: exit status 0. Screenshot: $screenshot"
+
+# The .exe copied alone: it needs no DLL beside it; without its shader files it
+# says so once per program and runs on until Escape.
+alone=$run_dir/alone
+mkdir "$alone"
+log=$out/viewer-alone-console.txt
+errors=$out/viewer-alone-errors.txt
+cp "$viewer_dir/telluvane.exe" "$alone/"
+start_viewer "$alone"
+wait_for_window
+for ((tenths = 0; tenths < 1200; ++tenths)); do
+    kill -0 "$pid" 2> /dev/null || fail "The viewer without its shader files exited on its own."
+    grep -q '^Ping-pong\[1 framebuffer complete' "$log" && break
+    sleep 0.1
+done
+grep -q '^Ping-pong\[1 framebuffer complete' "$log" || fail "The viewer without its shader files did not get past start-up within 120 s."
+quit_viewer
+read_failures=$(grep -c '^ERROR::SHADER::FILE_NOT_SUCESSFULLY_READ' "$log" || true)
+((read_failures == 4)) || fail "Without its shader files the viewer reported $read_failures read failures, not 4."
+echo "The .exe alone: 4 read failures reported, ran on, exit status 0 on Escape"
 stage "Done"
 echo "Zip: $out/telluvane-windows-x86_64.zip, $(stat -c %s "$out/telluvane-windows-x86_64.zip") bytes"
