@@ -190,7 +190,8 @@ for file in SunVert.vert SunFrag.frag planetVert.vert planetFrag.frag \
     GaussianBlur.vert GaussianBlur.frag bloomFinal.vert bloomFinal.frag; do
     cp "$root/shaders/$file" "$stage/telluvane/"
 done
-built_from=$(sed 's/^/  /' "$prefix/versions.txt")
+built_from=$(grep -v '^googletest ' "$prefix/versions.txt" | sed 's/^/  /'
+             echo "  glm $(dpkg-query -W -f='${Version}' libglm-dev) (libglm-dev, headers only)")
 # Notepad wants CRLF line ends.
 while IFS= read -r line; do
     if [[ $line == @BUILT_FROM@ ]]; then
