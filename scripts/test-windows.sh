@@ -73,6 +73,11 @@ stop_all() {
     fi
 }
 trap stop_all EXIT
+# A server left from an interrupted run would hold on to the old prefix.
+if [[ -d $WINEPREFIX ]]; then
+    timeout 60 wineserver -k 2> /dev/null || true
+    timeout 60 wineserver -w 2> /dev/null || true
+fi
 rm -rf "$WINEPREFIX"
 xvfb_dir=$(mktemp -d)
 "$root/scripts/xvfb.sh" start "$xvfb_dir"
