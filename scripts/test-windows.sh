@@ -17,9 +17,7 @@ stage() {
     stage_started=$SECONDS
 }
 
-stage "Building the zip and the tests"
-"$root/scripts/build-windows.sh" --tests
-
+# Wine first: the build finds it and makes it CTest's emulator for the tests.
 packages=(wine xvfb xauth xdotool imagemagick unzip)
 if dpkg-query -W -f='${Status}' wine64 2> /dev/null | grep -q 'install ok installed' ||
     apt-cache show wine64 > /dev/null 2>&1; then
@@ -35,10 +33,11 @@ if ((${#missing[@]} > 0)); then
     elif command -v sudo > /dev/null; then
         sudo=(sudo)
     else
-        echo "Run as root: apt-get install --no-install-recommends ${missing[*]}" >&2
+        echo "Run as root: apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
         exit 1
     fi
     echo "Installing ${missing[*]}"
+    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
         --no-install-recommends "${missing[@]}" > /dev/null
 fi
@@ -56,6 +55,9 @@ for program in "$wine" wineserver wineboot Xvfb xdotool import convert unzip; do
         exit 1
     }
 done
+
+stage "Building the zip and the tests"
+"$root/scripts/build-windows.sh" --tests
 
 # Wine's session comes after the X server: a Wine started without one keeps a
 # 1024 x 768 desktop for good. No Mono or Gecko installs, no debug chatter, UTF-8
