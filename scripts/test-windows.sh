@@ -192,7 +192,8 @@ sun_span() {
 }
 # Pixels of the panel's slider frame (top left, blue) in its first-use place.
 panel_pixels() {
-    convert "$1" -crop 90x20+65+88 +repage -fx '(b > r + 0.15) ? 1 : 0' -format '%[fx:round(mean * w * h)]' info:
+    convert "$1" -crop 90x20+65+88 +repage -depth 8 txt:- |
+        awk -F'[,:() ]+' 'NR > 1 && $5 > $3 + 38 { ++n } END { print n + 0 }'
 }
 
 # The first frames: wait until the sun is drawn.
