@@ -77,6 +77,8 @@ frames=0
 drawn=false
 console_size=0
 progress_at=$SECONDS
+# import waits for a window that goes away while it reads it: bounded.
+import_timeout=60
 
 # Fails at once when the viewer has exited.
 require_alive() {
@@ -104,7 +106,7 @@ poll() {
         return 0
     fi
     # Pixel signature and spread: a window nothing was drawn into is one colour.
-    now=$(timeout 60 import -window "$window" -depth 8 miff:- 2> /dev/null |
+    now=$(timeout "$import_timeout" import -window "$window" -depth 8 miff:- 2> /dev/null |
         identify -format '%# %[standard-deviation]' - 2> /dev/null) || now=
     if [[ -n $now && $now != "$picture" ]]; then
         [[ -n $picture ]] && ((++frames))
@@ -171,6 +173,7 @@ fi
 timeout 10 xdotool keydown Escape || fail "Could not press Escape."
 viewer_gone() { ! kill -0 "$pid" 2> /dev/null; }
 progress_at=$SECONDS
+import_timeout=5
 while ! viewer_gone; do
     sleep 0.2
     poll

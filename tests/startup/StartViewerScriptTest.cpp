@@ -74,7 +74,10 @@ tvtest::ChildProcess::Options headless(bool standIn = true) {
     return options;
 }
 
-// The sun, bright at the middle of the picture: how many pixels and where.
+// The sun, bright at the middle of the picture: how many pixels and where. The rows
+// of the slider panel (top left, white text) are left out.
+constexpr int panelRows = 130;
+
 struct BrightArea {
     long pixels = 0;
     double x = 0.0;
@@ -83,7 +86,7 @@ struct BrightArea {
 
 BrightArea brightArea(const tvtest::Image& image) {
     BrightArea area;
-    for (int y = 0; y < image.height; ++y) {
+    for (int y = panelRows; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             if (image.luminance(x, y) > 0.7f) {
                 ++area.pixels;
