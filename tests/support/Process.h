@@ -15,8 +15,10 @@ namespace tvtest {
 
 // Every wait on a process under test goes on while it makes progress (a new frame,
 // new output, its window appearing) and fails after this long without any. A loaded
-// machine makes a run slower, not red; a process silent for this long is stuck.
-constexpr std::chrono::seconds stallTimeout{90};
+// machine makes a run slower, not red; a process silent for this long is stuck. The
+// longest silence of a healthy viewer is the driver compiling a 20 MB shader file in
+// the sanitizer build: some 35 s on two busy cores.
+constexpr std::chrono::seconds stallTimeout{120};
 
 // Makes a fresh temporary directory and returns its path.
 std::string makeTempDirectory(const std::string& prefix = "telluvane");
