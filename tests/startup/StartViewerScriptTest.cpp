@@ -136,9 +136,11 @@ TEST(StartViewerScript, UnderLoadFromTheRepositoryRootItSavesAPictureOfTheScene)
     const tvtest::Image picture = tvtest::readPpm(ppm);
     ASSERT_EQ(picture.width, 1200);
     ASSERT_EQ(picture.height, 850);
-    // Flown back along the view, the glowing sun is still at the middle of the view.
+    // Flown back along the view, the glowing sun is still at the middle of the view. S
+    // is held for at least two frames, and a loaded machine's frames are long, so how
+    // far back depends on the load: the sun may be small.
     const BrightArea sun = brightArea(picture);
-    EXPECT_GT(sun.pixels, 2000) << "no sun in the picture";
+    EXPECT_GT(sun.pixels, 200) << "no sun in the picture";
     EXPECT_NEAR(sun.x, 600.0, 40.0);
     EXPECT_NEAR(sun.y, 425.0, 40.0);
 }
