@@ -3,6 +3,8 @@
 # test suite and benchmarks. Installs only what is missing. Works on Debian 12 and
 # 13: where a package name carries a version, it is the one this release offers.
 set -euo pipefail
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/need.sh"
+need dpkg-query apt-get apt-cache
 
 packages=(build-essential cmake pkg-config python3-glad
           libglfw3-dev libimgui-dev libglm-dev libgl-dev libgl1-mesa-dri

@@ -9,6 +9,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 legs=" ${TELLUVANE_TEST_LEGS:-plain asan fuzz} "
 
 "$root/scripts/install-deps.sh" --tests
+source "$root/scripts/need.sh"
+need cmake ctest nproc
 werror=OFF
 if [[ -n ${CI:-} ]]; then
     werror=ON

@@ -6,6 +6,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/default
 
 "$root/scripts/install-deps.sh"
+source "$root/scripts/need.sh"
+need cmake nproc
 cd "$root"
 cmake --preset default -DTELLUVANE_TESTS=OFF -DTELLUVANE_BENCH=OFF > /dev/null
 cmake --build "$build" --target telluvane -j "$(nproc)"

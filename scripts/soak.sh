@@ -8,6 +8,8 @@ build=$root/build/default
 frames=${1:-2000}
 
 "$root/scripts/install-deps.sh" --tests
+source "$root/scripts/need.sh"
+need cmake nproc Xvfb setsid xdotool
 cd "$root"
 cmake --preset default -DTELLUVANE_TESTS=ON > /dev/null
 cmake --build "$build" -j "$(nproc)" --target telluvane swap_counter robustness_e2e_tests

@@ -3,23 +3,28 @@
 #   start-viewer.sh VIEWER [OUTPUT_DIR]
 # With a display, the viewer runs there until it is closed; on a desktop whose only
 # OpenGL is Mesa's without a 4.6 core profile it is started once more with Mesa's
-# override. Without a display it runs under an Xvfb of its own: it flies back a
-# little so the planet is in view, saves a screenshot in OUTPUT_DIR (by default the
-# viewer directory's parent), closes with Escape and prints its console. Every wait
-# is bounded; a viewer that does not show its window or does not close is killed.
+# override. Without a display it runs under an Xvfb of its own: once it has drawn,
+# it flies back a little so the planet is in view, saves a screenshot in OUTPUT_DIR
+# (by default the viewer directory's parent), closes with Escape and prints its
+# console. Every wait there is for the viewer's progress (a new picture in its
+# window, new console output), and gives up after TELLUVANE_STALL_SECONDS (60) of
+# none: a slow machine makes the run slower, a stuck viewer is stopped and the run
+# fails saying why.
 set -euo pipefail
-viewer=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
+here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$here/need.sh"
+viewer=$(cd "$(dirname "${1:?usage: start-viewer.sh VIEWER [OUTPUT_DIR]}")" && pwd)/$(basename "$1")
 output=${2:-$(dirname "$(dirname "$viewer")")}
-window_timeout=${TELLUVANE_WINDOW_TIMEOUT:-60}
+stall=${TELLUVANE_STALL_SECONDS:-60}
 override=(MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460)
 requirements="See Requirements in README.md: the viewer needs an OpenGL 4.6 core profile."
-cd "$(dirname "$viewer")"
 
 mesa_renderer() {
     command -v glxinfo > /dev/null && glxinfo -B 2> /dev/null | grep -q '^OpenGL version string:.*Mesa'
 }
 
 if [[ -n ${DISPLAY:-} ]]; then
+    cd "$(dirname "$viewer")"
     status=0
     "$viewer" || status=$?
     # 255 is the viewer's -1: no window with a 4.6 core context could be created.
@@ -34,10 +39,12 @@ if [[ -n ${DISPLAY:-} ]]; then
     exit "$status"
 fi
 
-source "$(dirname "${BASH_SOURCE[0]}")/private-xvfb.sh"
+need Xvfb setsid xdotool import identify timeout stat
+output=$(mkdir -p "$output" && cd "$output" && pwd)
+source "$here/private-xvfb.sh"
+cd "$(dirname "$viewer")"
 log=$output/telluvane-console.txt
 screenshot=$output/telluvane-screenshot.png
-mkdir -p "$output"
 pid=
 stop_viewer() {
     if [[ -n $pid ]] && kill -0 "$pid" 2> /dev/null; then
@@ -57,38 +64,127 @@ fail() {
     exit 1
 }
 
+: > "$log"
 "$viewer" > "$log" 2>&1 &
 pid=$!
 
+# The viewer's progress, as poll sees it: a picture of the window that differs from
+# the last one means at least one new frame was swapped (the sun spins and the
+# planet moves every frame); new console output is progress too.
 window=
-for ((tenths = 0; tenths < window_timeout * 10; ++tenths)); do
+picture=
+frames=0
+drawn=false
+console_size=0
+progress_at=$SECONDS
+# import waits for a window that goes away while it reads it: bounded.
+import_timeout=60
+
+# Fails at once when the viewer has exited.
+require_alive() {
     if ! kill -0 "$pid" 2> /dev/null; then
-        wait "$pid" && status=0 || status=$?
+        local status=0
+        wait "$pid" || status=$?
         pid=
-        fail "The viewer exited with status $status before its window appeared. $requirements"
+        if [[ -z $window ]]; then
+            fail "The viewer exited with status $status before its window appeared. $requirements"
+        fi
+        fail "The viewer exited with status $status before the screenshot was taken."
     fi
-    window=$(xdotool search --onlyvisible --pid "$pid" --name '^Telluvane$' 2> /dev/null | head -n 1 || true)
-    [[ -n $window ]] && break
-    sleep 0.1
-done
-[[ -n $window ]] || fail "The viewer's window did not appear within $window_timeout s; the viewer was stopped."
+}
 
-# Software-rendered frames take about a second: let a few go by, and hold keys down
-# long enough for the once-a-frame keyboard poll to see them.
-sleep 3
+poll() {
+    local size now
+    size=$(stat -c %s "$log")
+    if ((size != console_size)); then
+        console_size=$size
+        progress_at=$SECONDS
+    fi
+    if [[ -z $window ]]; then
+        window=$(xdotool search --onlyvisible --pid "$pid" --name '^Telluvane$' 2> /dev/null | head -n 1 || true)
+        [[ -n $window ]] && progress_at=$SECONDS
+        return 0
+    fi
+    # Pixel signature and spread: a window nothing was drawn into is one colour.
+    now=$(timeout "$import_timeout" import -window "$window" -depth 8 miff:- 2> /dev/null |
+        identify -format '%# %[standard-deviation]' - 2> /dev/null) || now=
+    if [[ -n $now && $now != "$picture" ]]; then
+        [[ -n $picture ]] && ((++frames))
+        picture=$now
+        progress_at=$SECONDS
+        [[ ${now#* } != 0 ]] && drawn=true
+    fi
+    return 0
+}
+
+# wait_for WHAT CONDITION...: polls until CONDITION holds; fails, saying WHAT it was
+# waiting for, after $stall seconds without progress.
+wait_for() {
+    local what=$1
+    shift
+    progress_at=$SECONDS
+    while true; do
+        require_alive
+        poll
+        "$@" && return 0
+        if ((SECONDS - progress_at >= stall)); then
+            fail "$what"
+        fi
+        sleep 0.2
+    done
+}
+window_shown() { [[ -n $window ]]; }
+has_drawn() { $drawn; }
+# frames_after N: true once N frames have been seen since frames_mark was set.
+frames_after() { ((frames - frames_mark >= $1)); }
+milliseconds() { echo $((${EPOCHREALTIME/./} / 1000)); }
+held_for() { (($(milliseconds) - held_since >= $1)); }
+stopped="the viewer was stopped."
+stalled="no new frame and no console output for $stall s; $stopped"
+
+wait_for "The viewer's window did not appear: no window and no console output for $stall s; $stopped" window_shown
+wait_for "No frame was drawn: the viewer's window stayed empty for $stall s with no console output; $stopped" has_drawn
+echo "The viewer has drawn its first frame; flying back a little."
+
+# Let a few frames go by. Keys go to the window under the pointer (no window
+# manager), and the viewer polls the keyboard once a frame: S stays down for at
+# least a second and a half and at least two frames, which moves the eye back some
+# three to four units at 2.5 units a second.
+frames_mark=$frames
+wait_for "The viewer stopped drawing before S was pressed: $stalled" frames_after 3
 timeout 20 xdotool mousemove --sync 600 425 || fail "Could not move the pointer into the window."
-timeout 10 xdotool keydown s && sleep 1.5 && timeout 10 xdotool keyup s || fail "Could not press S."
-sleep 3
+timeout 10 xdotool keydown s || fail "Could not press S."
+frames_mark=$frames
+held_since=$(milliseconds)
+wait_for "The viewer stopped drawing while S was held: $stalled" frames_after 2
+wait_for "The viewer stopped drawing while S was held: $stalled" held_for 1500
+timeout 10 xdotool keyup s || fail "Could not release S."
+# Movement shows one frame after the poll that saw it: two more frames settle it.
+frames_mark=$frames
+wait_for "The viewer stopped drawing after S was released: $stalled" frames_after 2
+echo "The view has settled; taking the screenshot."
 timeout 60 import -window "$window" "$screenshot" || fail "Could not take the screenshot."
+if [[ $(identify -format '%[standard-deviation]' "$screenshot" 2> /dev/null || true) == 0 ]]; then
+    fail "The screenshot shows an empty window, though the viewer had drawn; $stopped"
+fi
 
+# Escape is held until the viewer has gone: a press and release between two polls of
+# the keyboard would never be seen.
 timeout 10 xdotool keydown Escape || fail "Could not press Escape."
-for _ in $(seq 300); do
-    kill -0 "$pid" 2> /dev/null || break
-    sleep 0.1
+viewer_gone() { ! kill -0 "$pid" 2> /dev/null; }
+progress_at=$SECONDS
+import_timeout=5
+while ! viewer_gone; do
+    sleep 0.2
+    poll
+    if ((SECONDS - progress_at >= stall)); then
+        timeout 10 xdotool keyup Escape || true
+        fail "The viewer did not close on Escape: $stalled"
+    fi
 done
 timeout 10 xdotool keyup Escape || fail "Could not release Escape."
-kill -0 "$pid" 2> /dev/null && fail "The viewer did not close within 30 s of Escape; it was stopped."
-wait "$pid" && status=0 || status=$?
+status=0
+wait "$pid" || status=$?
 pid=
 
 cat "$log"

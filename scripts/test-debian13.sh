@@ -17,9 +17,27 @@ while (($# > 0)); do
     *) echo "usage: $0 [--dir DIR] [--legs \"plain asan fuzz\"]" >&2; exit 2 ;;
     esac
 done
+source "$repo/scripts/need.sh"
+need chroot unshare mount umount flock awk apt-get apt-config tar
 if ((EUID != 0)); then
     echo "Run this as root: it makes a Debian root with debootstrap and mounts into it." >&2
     exit 1
+fi
+# A checkout is cloned into the root; a source tree without .git (an unpacked
+# archive, a copy) is copied instead.
+tools=(debootstrap)
+if [[ -e $repo/.git ]]; then
+    tools+=(git)
+fi
+missing=()
+for tool in "${tools[@]}"; do
+    command -v "$tool" > /dev/null || missing+=("$tool")
+done
+if ((${#missing[@]} > 0)); then
+    echo "Installing: ${missing[*]}"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
+    need "${tools[@]}"
 fi
 release=trixie
 mkdir -p "$dir"
@@ -124,10 +142,6 @@ if [[ -n $proxy ]]; then
     export http_proxy=$proxy
 fi
 
-if ! command -v debootstrap > /dev/null; then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends debootstrap > /dev/null
-fi
 echo "Making a minimal Debian 13 root in $root from $mirror"
 run_step debootstrap --variant=minbase "$release" "$root" "$mirror" > "$dir/debootstrap.log" 2>&1 || {
     tail -n 20 "$dir/debootstrap.log" >&2
@@ -143,14 +157,21 @@ apt-config dump | grep -E '^Acquire::(https?::Proxy|Check-Valid-Until|Check-Date
     > "$root/etc/apt/apt.conf.d/90host" || true
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
-# The committed state of this checkout, as CI's clone has it. Not under /root
-# (mode 0700): some tests run the viewer as an unprivileged user.
-if [[ -n $(git -C "$repo" status --porcelain --untracked-files=no) ]]; then
-    echo "Note: uncommitted changes in $repo are not part of this run."
-fi
+# The committed state of this checkout, as CI's clone has it; a tree without .git
+# as it stands, without its build directory. Not under /root (mode 0700): some
+# tests run the viewer as an unprivileged user.
 checkout=/work/telluvane
-git clone -q "$repo" "$root$checkout"
-git -C "$root$checkout" checkout -q --detach "$(git -C "$repo" rev-parse HEAD)"
+if [[ -e $repo/.git ]]; then
+    if [[ -n $(git -C "$repo" status --porcelain --untracked-files=no) ]]; then
+        echo "Note: uncommitted changes in $repo are not part of this run."
+    fi
+    git clone -q "$repo" "$root$checkout"
+    git -C "$root$checkout" checkout -q --detach "$(git -C "$repo" rev-parse HEAD)"
+else
+    echo "No .git in $repo: copying the tree as it stands (without build/)."
+    mkdir -p "$root$checkout"
+    tar -C "$repo" --exclude=./build -cf - . | tar -C "$root$checkout" -xf -
+fi
 
 # Bind mounts are made private at once, so that nothing mounted or unmounted
 # under them reaches this machine's own /dev.

@@ -12,6 +12,10 @@
 set -euo pipefail
 action=${1:?start or stop}
 dir=${2:?state directory}
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/need.sh"
+if [[ $action == start ]]; then
+    need Xvfb setsid
+fi
 mkdir -p "$dir"
 
 case "$action" in

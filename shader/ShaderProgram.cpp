@@ -2,11 +2,11 @@
 
 #include <glm/gtc/type_ptr.hpp>
 
-#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
-#include <iterator>
-#include <sstream>
+#include <string>
+#include <system_error>
 
 namespace {
 
@@ -27,14 +27,29 @@ GLuint compileShader(GLenum type, const char* source, const char* failureMessage
     return shader;
 }
 
-// Inserting the file's buffer with << would swallow a read error (a directory, an
-// I/O error part-way) and leave an empty or cut text that looks read. Iterating
-// over the buffer lets the error surface as the stream failure it is.
-void copyWhole(std::ifstream& file, std::stringstream& text) {
-    std::copy(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>(),
-              std::ostreambuf_iterator<char>(text));
+// Reads the whole file into `text` with one read of its size, not byte by byte: a
+// large file otherwise costs seconds. Inserting the buffer with << would swallow a
+// read error (a directory, an I/O error part-way) and leave an empty or cut text
+// that looks read; the stream's own read lets the error surface as the failure it
+// is. Whatever the size did not cover (a file still growing, or no size to be had)
+// is read in blocks after it.
+void readWhole(std::ifstream& file, const char* path, std::string& text) {
+    std::error_code noSize;
+    const auto size = std::filesystem::file_size(path, noSize);
+    std::string whole(noSize ? 0 : size, '\0');
+    // End of file alone is not a failure here: a file that shrank is read as it is.
+    const auto throwing = file.exceptions();
+    file.exceptions(std::ifstream::badbit);
+    file.read(whole.data(), static_cast<std::streamsize>(whole.size()));
+    whole.resize(static_cast<std::size_t>(file.gcount()));
+    char block[1 << 16];
+    while (file.read(block, sizeof block) || file.gcount() > 0) {
+        whole.append(block, static_cast<std::size_t>(file.gcount()));
+    }
+    file.clear(file.rdstate() & ~(std::ifstream::failbit | std::ifstream::eofbit));
+    file.exceptions(throwing);
+    text = std::move(whole);
 }
-
 } // namespace
 
 ShaderProgram::ShaderProgram(const char* vertexPath, const char* fragmentPath) {
@@ -47,14 +62,14 @@ ShaderProgram::ShaderProgram(const char* vertexPath, const char* fragmentPath) {
     try {
         vShaderFile.open(vertexPath);
         fShaderFile.open(fragmentPath);
-        std::stringstream vShaderStream;
-        std::stringstream fShaderStream;
-        copyWhole(vShaderFile, vShaderStream);
-        copyWhole(fShaderFile, fShaderStream);
+        std::string vertexText;
+        std::string fragmentText;
+        readWhole(vShaderFile, vertexPath, vertexText);
+        readWhole(fShaderFile, fragmentPath, fragmentText);
         vShaderFile.close();
         fShaderFile.close();
-        vertexCode = vShaderStream.str();
-        fragmentCode = fShaderStream.str();
+        vertexCode = std::move(vertexText);
+        fragmentCode = std::move(fragmentText);
     } catch (const std::ifstream::failure&) {
         // Both texts stay empty whichever file failed: the driver's compile and link
         // reports for the empty sources follow.

@@ -137,6 +137,34 @@ bool ChildProcess::waitForOutput(const std::string& text, std::chrono::milliseco
     return false;
 }
 
+std::uintmax_t ChildProcess::outputBytes() const {
+    std::error_code error;
+    std::uintmax_t bytes = 0;
+    for (const std::string& path : {outPath_, errPath_}) {
+        const std::uintmax_t size = std::filesystem::file_size(path, error);
+        bytes += error ? 0 : size;
+    }
+    return bytes;
+}
+
+std::optional<int> ChildProcess::waitForExitWhileProgressing(std::chrono::milliseconds stall,
+                                                             const std::function<long long()>& progress) {
+    const auto mark = [&] { return std::pair(outputBytes(), progress ? progress() : 0LL); };
+    auto last = mark();
+    auto progressAt = std::chrono::steady_clock::now();
+    while (running()) {
+        const auto now = std::chrono::steady_clock::now();
+        if (const auto current = mark(); current != last) {
+            last = current;
+            progressAt = now;
+        } else if (now - progressAt >= stall) {
+            return std::nullopt;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return status_;
+}
+
 std::string runShell(const std::string& command, int* status) {
     std::string result;
     FILE* pipe = popen(command.c_str(), "r");

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -10,6 +12,13 @@
 #include <sys/types.h>
 
 namespace tvtest {
+
+// Every wait on a process under test goes on while it makes progress (a new frame,
+// new output, its window appearing) and fails after this long without any. A loaded
+// machine makes a run slower, not red; a process silent for this long is stuck. The
+// longest silence of a healthy viewer is the driver compiling a 20 MB shader file in
+// the sanitizer build: some 35 s on two busy cores.
+constexpr std::chrono::seconds stallTimeout{120};
 
 // Makes a fresh temporary directory and returns its path.
 std::string makeTempDirectory(const std::string& prefix = "telluvane");
@@ -51,6 +60,12 @@ public:
     std::string errorOutput() const;
     // Polls standard output until it contains the text or the timeout passes.
     bool waitForOutput(const std::string& text, std::chrono::milliseconds timeout) const;
+    // Bytes written so far to standard output and standard error together.
+    std::uintmax_t outputBytes() const;
+    // Waits for the exit as long as the process makes progress: new output, or a new
+    // value of `progress` when given. Nothing when `stall` passes without either.
+    std::optional<int> waitForExitWhileProgressing(std::chrono::milliseconds stall,
+                                                   const std::function<long long()>& progress = {});
 
 private:
     TempDirectory dir_{"child"};

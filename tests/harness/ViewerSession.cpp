@@ -56,12 +56,28 @@ ViewerSession::ViewerSession(const ViewerOptions& options) : display_(suiteDispl
     process_ = std::make_unique<ChildProcess>(argv, processOptions);
 }
 
-bool ViewerSession::waitUntilRunning(std::chrono::seconds timeout) {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    const auto remaining = [&] {
-        return std::chrono::duration_cast<std::chrono::seconds>(deadline - std::chrono::steady_clock::now());
-    };
-    while (window_.empty() && process_->running() && std::chrono::steady_clock::now() < deadline) {
+bool ViewerSession::waitOnProgress(const std::function<bool()>& done) {
+    const auto mark = [&] { return std::pair(framesSwapped(), process_->outputBytes()); };
+    auto last = mark();
+    auto progressAt = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (!process_->running()) {
+            return false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (const auto current = mark(); current != last) {
+            last = current;
+            progressAt = now;
+        } else if (now - progressAt >= stallTimeout) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+bool ViewerSession::waitUntilRunning() {
+    const bool shown = waitOnProgress([&] {
         // Exit status 1 only says that no window matched yet.
         int status = 0;
         const std::string found = runShell("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
@@ -72,22 +88,19 @@ bool ViewerSession::waitUntilRunning(std::chrono::seconds timeout) {
         } else if (status != 1) {
             throw std::runtime_error("xdotool search failed with status " + std::to_string(status) + ": " +
                                      found);
-        } else {
-            std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
-    }
-    if (window_.empty()) {
-        std::cerr << "the viewer's window did not appear; viewer " << describeState() << std::endl;
+        return !window_.empty();
+    });
+    if (!shown) {
+        std::cerr << "the viewer's window did not appear (no progress for " << stallTimeout.count()
+                  << " s); viewer " << describeState() << std::endl;
         return false;
     }
-    // Start-up ends with the ping-pong reports, unless broken shaders or targets cut
-    // them short: either way, the frames tell whether it runs.
-    process_->waitForOutput("Ping-pong[1 framebuffer",
-                            std::chrono::duration_cast<std::chrono::milliseconds>(remaining()));
-    const bool drawing = waitForFrames(3, std::max(remaining(), std::chrono::seconds(1)));
-    if (!drawing) {
-        std::cerr << "the viewer opened its window but drew no frames; viewer " << describeState()
-                  << std::endl;
+    // The frame loop starts once start-up is over (broken shaders and targets only
+    // add lines to it): the frames tell whether it runs.
+    if (!waitForFrames(3)) {
+        std::cerr << "the viewer opened its window but drew no frames (no progress for "
+                  << stallTimeout.count() << " s); viewer " << describeState() << std::endl;
         return false;
     }
     // Key events go to the window under the pointer when no window manager runs.
@@ -110,23 +123,22 @@ long long ViewerSession::heapBytesInUse() const {
     return bytes;
 }
 
-bool ViewerSession::waitForFrames(long count, std::chrono::seconds timeout) {
+bool ViewerSession::waitForFrames(long count) {
     const long target = framesSwapped() + count;
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    while (framesSwapped() < target) {
-        if (std::chrono::steady_clock::now() >= deadline || !process_->running()) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+    return waitOnProgress([&] { return framesSwapped() >= target; });
 }
 
-void ViewerSession::requireFrames(long count, std::chrono::seconds timeout) {
-    if (!waitForFrames(count, timeout)) {
-        throw std::runtime_error("waited " + std::to_string(timeout.count()) + " s for " +
-                                 std::to_string(count) + " more frames; viewer " + describeState());
+void ViewerSession::requireFrames(long count) {
+    const long before = framesSwapped();
+    if (!waitForFrames(count)) {
+        throw std::runtime_error("waited for " + std::to_string(count) + " more frames after frame " +
+                                 std::to_string(before) + " with no progress for " +
+                                 std::to_string(stallTimeout.count()) + " s; viewer " + describeState());
     }
+}
+
+std::optional<int> ViewerSession::waitForExit() {
+    return process_->waitForExitWhileProgressing(stallTimeout, [this] { return framesSwapped(); });
 }
 
 std::string ViewerSession::describeState() {
@@ -219,12 +231,12 @@ Image ViewerSession::screenshot() {
     return readPpm(path);
 }
 
-std::optional<int> ViewerSession::quit(std::chrono::seconds timeout) {
+std::optional<int> ViewerSession::quit() {
     // Keys are polled once per frame and a frame can take over a second on llvmpipe:
     // a press and release that both fall between two polls are never seen. Hold the
     // key until the viewer has gone.
     xdotool("keydown Escape");
-    const std::optional<int> status = process_->waitForExit(timeout);
+    const std::optional<int> status = waitForExit();
     xdotool("keyup Escape");
     return status;
 }

@@ -39,18 +39,22 @@ public:
     const std::string& workingDirectory() const { return dir_.path(); }
     ChildProcess& process() { return *process_; }
 
-    // Waits for the visible window and for a few frames to have been swapped.
-    bool waitUntilRunning(std::chrono::seconds timeout = std::chrono::seconds(60));
+    // Waits for the visible window and for a few frames to have been swapped. Fails
+    // when the viewer exits first or makes no progress (window, frame, output) for
+    // stallTimeout.
+    bool waitUntilRunning();
     // Frames swapped so far, counted by a library preloaded into the viewer.
     long framesSwapped() const;
     // Bytes of the viewer's C heap in use at its last swap (meaningless under a
     // sanitizer, whose allocator the count does not see).
     long long heapBytesInUse() const;
     // Waits until `count` more frames than now have been swapped; false when the
-    // viewer exits or the timeout passes first.
-    bool waitForFrames(long count, std::chrono::seconds timeout = std::chrono::seconds(60));
+    // viewer exits first or swaps no frame and prints nothing for stallTimeout.
+    bool waitForFrames(long count);
     // As waitForFrames, but throws, saying whether the viewer died or stalled.
-    void requireFrames(long count, std::chrono::seconds timeout = std::chrono::seconds(60));
+    void requireFrames(long count);
+    // Waits for the viewer to exit on its own, while it makes progress.
+    std::optional<int> waitForExit();
     // "running", or how the viewer ended, with the end of its standard error.
     std::string describeState();
     const std::string& windowId() const { return window_; }
@@ -66,8 +70,9 @@ public:
     void click(int button);
     void scroll(int clicks); // positive: wheel up
     Image screenshot();
-    // Holds Escape down until the viewer exits or the timeout passes; the exit status.
-    std::optional<int> quit(std::chrono::seconds timeout = std::chrono::seconds(30));
+    // Holds Escape down until the viewer exits; the exit status, or nothing when it
+    // stalls (no frame, no output for stallTimeout) before it has gone.
+    std::optional<int> quit();
 
 private:
     // Declared before the process, so they outlive the viewer that writes into them.
@@ -78,6 +83,9 @@ private:
     std::string frameCountPath_;
     std::unique_ptr<ChildProcess> process_;
     void xdotool(const std::string& arguments);
+    // Polls until done() holds; false when the viewer exits first or shows no
+    // progress (a new frame, new output) for stallTimeout.
+    bool waitOnProgress(const std::function<bool()>& done);
 };
 
 // The eight shader files the viewer reads.

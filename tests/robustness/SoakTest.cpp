@@ -72,9 +72,17 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
 
     std::mt19937 random(20261215);
     const char* keys[] = {"w", "a", "s", "d"};
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30 + frames / 2);
-    while (viewer.framesSwapped() < frames && std::chrono::steady_clock::now() < deadline) {
+    // Input goes on while frames come; a viewer that stops drawing fails the soak.
+    long lastFrame = viewer.framesSwapped();
+    auto lastFrameAt = std::chrono::steady_clock::now();
+    while (viewer.framesSwapped() < frames) {
         ASSERT_TRUE(viewer.process().running()) << viewer.describeState();
+        if (const long frame = viewer.framesSwapped(); frame != lastFrame) {
+            lastFrame = frame;
+            lastFrameAt = std::chrono::steady_clock::now();
+        }
+        ASSERT_LT(std::chrono::steady_clock::now() - lastFrameAt, tvtest::stallTimeout)
+            << "no new frame for " << tvtest::stallTimeout.count() << " s; viewer " << viewer.describeState();
         switch (random() % 5) {
         case 0:
             tvtest::xdotool(std::string("keydown ") + keys[random() % 4] + " sleep 0.1 keyup w a s d");
@@ -99,7 +107,6 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
     std::cout << done << " frames; after " << checkpointFrame << " frames: heap in use " << heapAtCheckpoint
               << " bytes, resident " << residentAtCheckpoint << " kB; at the end: heap in use " << heapAtEnd
               << " bytes, resident " << residentAtEnd << " kB" << std::endl;
-    EXPECT_GE(done, frames) << "only " << done << " frames in the time allowed";
     EXPECT_EQ(viewer.process().output().find("Error 0:"), std::string::npos) << viewer.process().output();
     if (!addressSanitizer) {
         ASSERT_GT(heapAtCheckpoint, 0);

@@ -70,7 +70,7 @@ TEST_F(WindowEvents, SurviveResizeBurstsAndExtremeSizesThenDrawAWholeCentredPict
     // A frame may still be on its way at the old size: wait for two more.
     for (const auto& [width, height] : {std::pair{1, 1}, {3000, 2000}, {1000, 700}}) {
         resize(width, height);
-        EXPECT_TRUE(viewer.waitForFrames(2, 120s)) << width << " x " << height;
+        EXPECT_TRUE(viewer.waitForFrames(2)) << width << " x " << height;
         expectHealthy();
     }
     const tvtest::Image shot = viewer.screenshot();

@@ -1,6 +1,8 @@
 // scripts/start-viewer.sh, the end of the README's run command, run as a user runs
-// it: with and without a display, with a viewer that works and with stand-ins that
-// never show a window or fail at once. Whatever happens, it ends, and says why.
+// it: with and without a display, from the repository root by a relative path, with
+// a viewer that works on a busy machine and with stand-ins that never show a window,
+// never draw into it or fail at once. Whatever happens, it ends, and says why.
+#include "Ppm.h"
 #include "Process.h"
 #include "TestDisplay.h"
 
@@ -21,7 +23,10 @@ using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-const std::string script = std::string(TELLUVANE_SOURCE_DIR) + "/scripts/start-viewer.sh";
+namespace fs = std::filesystem;
+
+const std::string sourceDir = TELLUVANE_SOURCE_DIR;
+const std::string script = sourceDir + "/scripts/start-viewer.sh";
 
 // A stand-in viewer: a shell script that prints a line and then does `body`.
 std::string writeStandIn(const tvtest::TempDirectory& dir, const std::string& body) {
@@ -38,20 +43,63 @@ struct ScriptRun {
     std::string output;
 };
 
-ScriptRun runScript(const std::vector<std::string>& arguments, const tvtest::ChildProcess::Options& options,
-                    std::chrono::seconds timeout) {
-    std::vector<std::string> argv = {"/bin/bash", script};
-    argv.insert(argv.end(), arguments.begin(), arguments.end());
+// Runs a command until it ends, as long as it shows progress: a line of its own or of
+// the viewer's console it saves in `outputDir`. The script gives up on a viewer after
+// stallTimeout without progress; twice that without a sign means the script hangs.
+ScriptRun runToEnd(const std::vector<std::string>& argv, const tvtest::ChildProcess::Options& options,
+                   const std::string& outputDir) {
     tvtest::ChildProcess run(argv, options);
-    const std::optional<int> status = run.waitForExit(timeout);
+    const std::string console = outputDir + "/telluvane-console.txt";
+    const std::optional<int> status = run.waitForExitWhileProgressing(2 * tvtest::stallTimeout, [&] {
+        std::error_code missing;
+        const auto size = fs::file_size(console, missing);
+        return missing ? -1LL : static_cast<long long>(size);
+    });
     return {status, run.output() + run.errorOutput()};
 }
 
-tvtest::ChildProcess::Options headless() {
+ScriptRun runScript(const std::vector<std::string>& arguments, const tvtest::ChildProcess::Options& options) {
+    std::vector<std::string> argv = {"/bin/bash", script};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    return runToEnd(argv, options, arguments.size() > 1 ? arguments[1] : "");
+}
+
+// No display; stand-ins get a short stall time, since they never make progress.
+tvtest::ChildProcess::Options headless(bool standIn = true) {
     tvtest::ChildProcess::Options options;
     options.unsetEnv = {"DISPLAY"};
-    options.setEnv = {{"TELLUVANE_WINDOW_TIMEOUT", "3"}};
+    if (standIn) {
+        options.setEnv = {{"TELLUVANE_STALL_SECONDS", "3"}};
+    }
     return options;
+}
+
+// The sun, bright at the middle of the picture: how many pixels and where. The rows
+// of the slider panel (top left, white text) are left out.
+constexpr int panelRows = 130;
+
+struct BrightArea {
+    long pixels = 0;
+    double x = 0.0;
+    double y = 0.0;
+};
+
+BrightArea brightArea(const tvtest::Image& image) {
+    BrightArea area;
+    for (int y = panelRows; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            if (image.luminance(x, y) > 0.7f) {
+                ++area.pixels;
+                area.x += x;
+                area.y += y;
+            }
+        }
+    }
+    if (area.pixels > 0) {
+        area.x /= static_cast<double>(area.pixels);
+        area.y /= static_cast<double>(area.pixels);
+    }
+    return area;
 }
 
 bool alive(const tvtest::TempDirectory& dir) {
@@ -60,34 +108,71 @@ bool alive(const tvtest::TempDirectory& dir) {
     return file >> pid && kill(pid, 0) == 0;
 }
 
-TEST(StartViewerScript, WithoutADisplaySavesAScreenshotAndClosesTheViewer) {
+// As CI runs it on a shared machine: busy processes on every core (twice as many as
+// cores), the script and the viewer started by relative paths from the repository root.
+TEST(StartViewerScript, UnderLoadFromTheRepositoryRootItSavesAPictureOfTheScene) {
     const tvtest::TempDirectory output("start-viewer");
-    const ScriptRun run = runScript({TELLUVANE_EXECUTABLE, output.path()}, headless(), 180s);
+    tvtest::ChildProcess::Options options = headless(false);
+    options.workingDirectory = sourceDir;
+    const std::string viewer = fs::relative(TELLUVANE_EXECUTABLE, sourceDir).string();
+    ASSERT_NE(viewer.rfind("..", 0), 0u) << "the build is not inside the repository: " << viewer;
+    const ScriptRun run = runToEnd(
+        {"/bin/bash", "scripts/under-load.sh", "--", "scripts/start-viewer.sh", viewer, output.path()},
+        options, output.path());
     ASSERT_TRUE(run.status.has_value()) << "the script did not end\n" << run.output;
     EXPECT_EQ(*run.status, 0) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("busy processes beside: scripts/start-viewer.sh"));
     EXPECT_THAT(run.output, HasSubstr("OpenGL Version: 4.6"));
     EXPECT_THAT(run.output, HasSubstr("Viewer exit status: 0\n"));
     const std::string screenshot = output.path() + "/telluvane-screenshot.png";
     EXPECT_THAT(run.output, HasSubstr("Screenshot: " + screenshot + "\n"));
-    ASSERT_TRUE(std::filesystem::exists(screenshot));
-    EXPECT_GT(std::filesystem::file_size(screenshot), 10000u) << "an empty picture";
+    ASSERT_TRUE(fs::exists(screenshot)) << run.output;
+
+    const std::string ppm = output.path() + "/screenshot.ppm";
+    int status = 0;
+    const std::string converted =
+        tvtest::runShell("convert " + screenshot + " -depth 8 ppm:" + ppm + " 2>&1", &status);
+    ASSERT_EQ(status, 0) << converted;
+    const tvtest::Image picture = tvtest::readPpm(ppm);
+    ASSERT_EQ(picture.width, 1200);
+    ASSERT_EQ(picture.height, 850);
+    // Flown back along the view, the glowing sun is still at the middle of the view. S
+    // is held for at least two frames, and a loaded machine's frames are long, so how
+    // far back depends on the load: the sun may be small.
+    const BrightArea sun = brightArea(picture);
+    EXPECT_GT(sun.pixels, 200) << "no sun in the picture";
+    EXPECT_NEAR(sun.x, 600.0, 40.0);
+    EXPECT_NEAR(sun.y, 425.0, 40.0);
+}
+
+// The window appears but nothing is ever drawn into it: the script must fail, saying
+// so, rather than save a picture of an empty window.
+TEST(StartViewerScript, AWindowThatIsNeverDrawnIntoMakesTheScriptFailWithoutAScreenshot) {
+    const tvtest::TempDirectory output("stand-in");
+    const ScriptRun run = runScript({TELLUVANE_NEVER_DRAWING_WINDOW, output.path()}, headless());
+    ASSERT_TRUE(run.status.has_value()) << "the script waited for a frame that never came\n" << run.output;
+    EXPECT_NE(*run.status, 0);
+    EXPECT_THAT(run.output, HasSubstr("stand-in window shown")) << "the viewer's console was not shown";
+    EXPECT_THAT(run.output, HasSubstr("No frame was drawn: the viewer's window stayed empty for 3 s"));
+    EXPECT_THAT(run.output, Not(HasSubstr("Screenshot:")));
+    EXPECT_FALSE(fs::exists(output.path() + "/telluvane-screenshot.png"));
 }
 
 TEST(StartViewerScript, AViewerWhoseWindowNeverAppearsIsStoppedAndTheScriptFails) {
     const tvtest::TempDirectory dir("stand-in");
     const std::string standIn = writeStandIn(dir, "exec sleep 600");
-    const ScriptRun run = runScript({standIn, dir.path()}, headless(), 60s);
+    const ScriptRun run = runScript({standIn, dir.path()}, headless());
     ASSERT_TRUE(run.status.has_value()) << "the script waited for a window that never came\n" << run.output;
     EXPECT_NE(*run.status, 0);
     EXPECT_THAT(run.output, HasSubstr("stand-in viewer")) << "the viewer's console was not shown";
-    EXPECT_THAT(run.output, HasSubstr("did not appear within 3 s"));
+    EXPECT_THAT(run.output, HasSubstr("window did not appear: no window and no console output for 3 s"));
     EXPECT_FALSE(alive(dir)) << "the stand-in was left running";
 }
 
 TEST(StartViewerScript, AViewerThatExitsAtOnceWithoutADisplayIsReported) {
     const tvtest::TempDirectory dir("stand-in");
     const std::string standIn = writeStandIn(dir, "echo 'Failed to create GLFW window'; exit 255");
-    const ScriptRun run = runScript({standIn, dir.path()}, headless(), 60s);
+    const ScriptRun run = runScript({standIn, dir.path()}, headless());
     ASSERT_TRUE(run.status.has_value()) << run.output;
     EXPECT_NE(*run.status, 0);
     EXPECT_THAT(run.output, HasSubstr("Failed to create GLFW window"));
@@ -104,13 +189,21 @@ TEST(StartViewerScript, OnAMesaDesktopWithout46ItStartsAgainWithTheOverride) {
     options.unsetEnv = {"MESA_GL_VERSION_OVERRIDE", "MESA_GLSL_VERSION_OVERRIDE"};
     tvtest::ChildProcess run({"/bin/bash", script, TELLUVANE_EXECUTABLE}, options);
 
+    // The first start fails at once and the second prints its start-up lines: waiting
+    // goes on while the output grows.
     std::string window;
-    const auto deadline = std::chrono::steady_clock::now() + 90s;
-    while (window.empty() && run.running() && std::chrono::steady_clock::now() < deadline) {
+    auto outputBytes = run.outputBytes();
+    auto progressAt = std::chrono::steady_clock::now();
+    while (window.empty() && run.running() &&
+           std::chrono::steady_clock::now() - progressAt < tvtest::stallTimeout) {
         int status = 0;
         window = tvtest::runShell("DISPLAY=" + tvtest::suiteDisplay() +
                                       " xdotool search --onlyvisible --name '^Telluvane$' 2>/dev/null",
                                   &status);
+        if (run.outputBytes() != outputBytes) {
+            outputBytes = run.outputBytes();
+            progressAt = std::chrono::steady_clock::now();
+        }
         std::this_thread::sleep_for(200ms);
     }
     ASSERT_FALSE(window.empty()) << "no viewer window\n" << run.output() << run.errorOutput();
@@ -118,7 +211,7 @@ TEST(StartViewerScript, OnAMesaDesktopWithout46ItStartsAgainWithTheOverride) {
     // Without a window manager keys go to the window under the pointer.
     tvtest::xdotool("mousemove --sync 600 425");
     tvtest::xdotool("keydown Escape");
-    const std::optional<int> status = run.waitForExit(60s);
+    const std::optional<int> status = run.waitForExitWhileProgressing(tvtest::stallTimeout);
     tvtest::xdotool("keyup Escape");
     ASSERT_TRUE(status.has_value()) << "Escape did not close the viewer";
     EXPECT_EQ(*status, 0) << run.output() << run.errorOutput();
@@ -135,7 +228,7 @@ TEST(StartViewerScript, OnADesktopAnyOtherFailurePointsToTheRequirements) {
     const std::string standIn = writeStandIn(dir, "exit 3");
     tvtest::ChildProcess::Options options;
     options.setEnv = {{"DISPLAY", tvtest::suiteDisplay()}};
-    const ScriptRun run = runScript({standIn}, options, 60s);
+    const ScriptRun run = runScript({standIn}, options);
     ASSERT_TRUE(run.status.has_value()) << run.output;
     EXPECT_EQ(*run.status, 3);
     EXPECT_THAT(run.output, HasSubstr("The viewer exited with status 3. See Requirements in README.md"));

@@ -69,7 +69,7 @@ TEST(ViewerStartup, WithoutA46ContextWindowCreationFails) {
     options.glVersionOverride = false;
     tvtest::ViewerSession session(options);
 
-    EXPECT_EQ(session.process().waitForExit(std::chrono::seconds(30)), 255);
+    EXPECT_EQ(session.waitForExit(), 255);
     EXPECT_EQ(session.process().output(), "Failed to create GLFW window\n");
     // Libraries below the windowing library may write their own lines first (a
     // Wayland probe without a runtime directory, say). Ours is the one GLFW line, and
