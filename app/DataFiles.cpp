@@ -68,11 +68,16 @@ std::optional<std::string> panelLayoutFile() {
         return std::nullopt;
     }
     // The UI library would fail to save without a word; find out now, once. Opening
-    // for appending keeps a saved layout as it is.
+    // for appending keeps a saved layout as it is; a probe file made here goes again,
+    // as the library misreads an empty layout file.
     const fs::path file = *folder / "imgui.ini";
+    const bool existed = fs::exists(file, error);
     if (!std::ofstream(file, std::ios::app)) {
         std::cerr << "Panel layout not saved: cannot write " << file.string() << std::endl;
         return std::nullopt;
+    }
+    if (!existed) {
+        fs::remove(file, error);
     }
     return file.u8string();
 }
