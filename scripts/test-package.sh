@@ -83,7 +83,12 @@ in_root "dpkg -L telluvane > /tmp/files"
 in_root "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends xvfb xauth xdotool imagemagick desktop-file-utils appstream > /tmp/tools.log 2>&1" ||
     { cat "$root/tmp/tools.log" >&2; exit 1; }
 echo "Test tools installed after $(elapsed)."
-in_root "desktop-file-validate $desktop && appstreamcli validate --no-net $metainfo > /tmp/appstream.log 2>&1" ||
+# The project has no homepage yet: AppStream 1.0 warns of that (AppStream 0.16 does
+# not know the tag), and a missing homepage is all it may say.
+in_root "version=\$(appstreamcli --version | grep -o '[0-9][0-9.]*' | head -n 1)
+    options=--no-net
+    if dpkg --compare-versions \"\$version\" ge 1.0; then options+=' --override=url-homepage-missing=info'; fi
+    desktop-file-validate $desktop && appstreamcli validate \$options $metainfo > /tmp/appstream.log 2>&1" ||
     { cat "$root/tmp/appstream.log" >&2; echo "The menu entry or the AppStream file does not validate." >&2; exit 1; }
 size=$(in_root "identify -format '%wx%h' $icon")
 [[ $size == 256x256 ]] || { echo "The icon is $size, not 256x256." >&2; exit 1; }
