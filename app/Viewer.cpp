@@ -1,5 +1,6 @@
 #include "Viewer.h"
 
+#include "DataFiles.h"
 #include "FlyCamera.h"
 #include "Input.h"
 #include "NoiseTexture.h"
@@ -16,10 +17,13 @@ Viewer createViewer(const FlyCamera& camera) {
 
     viewer.sphere = createSphereBuffers(viewer.sun);
 
-    viewer.SunShader = ShaderProgram("SunVert.vert", "SunFrag.frag");
-    viewer.blurShader = ShaderProgram("GaussianBlur.vert", "GaussianBlur.frag");
-    viewer.PlanetShader = ShaderProgram("planetVert.vert", "planetFrag.frag");
-    viewer.bloomFinal = ShaderProgram("bloomFinal.vert", "bloomFinal.frag");
+    viewer.SunShader = ShaderProgram(shaderFile("SunVert.vert").c_str(), shaderFile("SunFrag.frag").c_str());
+    viewer.blurShader =
+        ShaderProgram(shaderFile("GaussianBlur.vert").c_str(), shaderFile("GaussianBlur.frag").c_str());
+    viewer.PlanetShader =
+        ShaderProgram(shaderFile("planetVert.vert").c_str(), shaderFile("planetFrag.frag").c_str());
+    viewer.bloomFinal =
+        ShaderProgram(shaderFile("bloomFinal.vert").c_str(), shaderFile("bloomFinal.frag").c_str());
 
     viewer.state.projection = buildProjection(camera.zoom, windowWidth, windowHeight);
     viewer.noiseTex = createNoiseTexture(viewer.SunShader);

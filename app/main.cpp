@@ -1,4 +1,5 @@
 // Telluvane: a spinning sun and an orbiting planet with a glow, seen through a fly camera.
+#include "DataFiles.h"
 #include "Input.h"
 #include "Viewer.h"
 
@@ -8,6 +9,8 @@
 #include <imgui.h>
 
 #include <iostream>
+#include <optional>
+#include <string>
 
 namespace {
 
@@ -54,6 +57,9 @@ int main() {
     // UI library.
     IMGUI_CHECKVERSION();
     ImGui::CreateContext();
+    // Read by the library until the context goes, so it lives as long as main.
+    const std::optional<std::string> layoutFile = panelLayoutFile();
+    ImGui::GetIO().IniFilename = layoutFile ? layoutFile->c_str() : nullptr;
     ImGui::StyleColorsDark();
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init("#version 460");

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the viewer needs; with --tests, also those of the
-# test suite and benchmarks. Installs only what is missing. Works on Debian 12 and
+# test suite and benchmarks; with --package, those that make its Debian package. Installs only what is missing. Works on Debian 12 and
 # 13: where a package name carries a version, it is the one this release offers.
 set -euo pipefail
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/need.sh"
@@ -11,6 +11,9 @@ packages=(build-essential cmake pkg-config python3-glad
           xvfb xauth xdotool imagemagick mesa-utils)
 if [[ ${1:-} == --tests ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev glslang-tools clang valgrind)
+fi
+if [[ ${1:-} == --package ]]; then
+    packages+=(dpkg-dev file)
 fi
 
 installed() {

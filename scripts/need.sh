@@ -15,6 +15,21 @@ need() {
     exit 1
 }
 
+# As root, `provide PROGRAM...` installs the packages of the missing ones first.
+provide() {
+    local program packages=()
+    for program in "$@"; do
+        command -v "$program" > /dev/null || packages+=("$(package_of "$program")")
+    done
+    if ((${#packages[@]} > 0)); then
+        echo "Installing: ${packages[*]}"
+        apt-get update -qq
+        DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+            --no-install-recommends "${packages[@]}" > /dev/null
+    fi
+    need "$@"
+}
+
 # The Debian package that installs a program.
 package_of() {
     case "$1" in

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the benchmarks and runs them once under Xvfb with the Mesa override, then
-# prints the figures the README's Performance table shows, ratios included.
+# prints the figures docs/performance.md shows, ratios included.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/default

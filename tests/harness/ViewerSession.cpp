@@ -52,7 +52,7 @@ ViewerSession::ViewerSession(const ViewerOptions& options) : display_(suiteDispl
         processOptions.setEnv.push_back(entry);
     }
     std::vector<std::string> argv = options.launcher;
-    argv.emplace_back(TELLUVANE_EXECUTABLE);
+    argv.push_back(options.executable.empty() ? TELLUVANE_EXECUTABLE : options.executable);
     process_ = std::make_unique<ChildProcess>(argv, processOptions);
 }
 

@@ -22,6 +22,8 @@ struct ViewerOptions {
     std::function<void(const std::string& dir)> prepare;
     // Put in front of the executable, e.g. to run it as another user.
     std::vector<std::string> launcher;
+    // The viewer to run; empty for the build tree's.
+    std::string executable;
 };
 
 struct Pointer {

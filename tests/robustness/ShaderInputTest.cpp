@@ -33,6 +33,8 @@ struct BadInput {
     std::function<void(const fs::path& dir)> spoil;
     std::vector<std::pair<std::string, std::size_t>> expectedLines; // text, how many times at least
     bool asOtherUser = false;
+    // A file missing here would be found beside the build tree's viewer.
+    bool bareExecutable = false;
 };
 
 std::ostream& operator<<(std::ostream& out, const BadInput& input) {
@@ -54,7 +56,11 @@ std::string garbageWithNuls() {
 }
 
 const std::vector<BadInput> badInputs = {
-    {"MissingFile", [](const fs::path& dir) { fs::remove(dir / "SunFrag.frag"); }, {{readFailure, 1}}},
+    {"MissingFile",
+     [](const fs::path& dir) { fs::remove(dir / "SunFrag.frag"); },
+     {{readFailure, 1}},
+     false,
+     true},
     {"EmptyFile",
      [](const fs::path& dir) { writeFile(dir / "planetFrag.frag", ""); },
      {{fragmentFailure, 1}}},
@@ -100,6 +106,9 @@ TEST_P(BadShaderInput, IsReportedAndTheViewerRunsOnUntilEscape) {
     const BadInput& input = GetParam();
     tvtest::ViewerOptions options;
     options.prepare = [&](const std::string& dir) { input.spoil(dir); };
+    if (input.bareExecutable) {
+        options.executable = TELLUVANE_BARE_EXECUTABLE;
+    }
     if (input.asOtherUser && geteuid() == 0) {
         // Root reads any file; run the viewer as nobody so that permissions apply.
         options.launcher = {"/usr/bin/setpriv", "--reuid=65534", "--regid=65534", "--clear-groups"};

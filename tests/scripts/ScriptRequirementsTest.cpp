@@ -78,14 +78,16 @@ TEST_P(ScriptRequirements, AMissingProgramIsNamedInOneLineBeforeAnyWork) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ScriptRequirements,
-    testing::Values(Case{"install-deps.sh", {"--tests"}, "dpkg-query", "dpkg"},
-                    Case{"xvfb.sh", {"start", "SCRATCH"}, "Xvfb", "xvfb"},
-                    Case{"start-viewer.sh", {"/bin/true", "SCRATCH"}, "xdotool", "xdotool"},
-                    Case{"start-viewer.sh", {"/bin/true", "SCRATCH"}, "import", "imagemagick"},
-                    Case{"run-viewer.sh", {}, "cmake", "cmake"}, Case{"run-tests.sh", {}, "cmake", "cmake"},
-                    Case{"run-bench.sh", {}, "cmake", "cmake"}, Case{"soak.sh", {}, "cmake", "cmake"},
-                    Case{"test-debian13.sh", {"--dir", "SCRATCH"}, "unshare", "util-linux"},
-                    Case{"under-load.sh", {"--", "true"}, "nproc", "coreutils"}),
+    testing::Values(
+        Case{"install-deps.sh", {"--tests"}, "dpkg-query", "dpkg"},
+        Case{"xvfb.sh", {"start", "SCRATCH"}, "Xvfb", "xvfb"},
+        Case{"start-viewer.sh", {"/bin/true", "SCRATCH"}, "xdotool", "xdotool"},
+        Case{"start-viewer.sh", {"/bin/true", "SCRATCH"}, "import", "imagemagick"},
+        Case{"run-viewer.sh", {}, "cmake", "cmake"}, Case{"run-tests.sh", {}, "cmake", "cmake"},
+        Case{"run-bench.sh", {}, "cmake", "cmake"}, Case{"soak.sh", {}, "cmake", "cmake"},
+        Case{"test-debian13.sh", {"--dir", "SCRATCH"}, "unshare", "util-linux"},
+        Case{"test-package.sh", {"bookworm", "telluvane.deb", "--dir", "SCRATCH"}, "unshare", "util-linux"},
+        Case{"under-load.sh", {"--", "true"}, "nproc", "coreutils"}),
     [](const auto& info) {
         std::string name =
             info.param.script.substr(0, info.param.script.find('.')) + "_without_" + info.param.missing;

@@ -86,6 +86,7 @@ TEST(ViewerStartup, WithoutA46ContextWindowCreationFails) {
 TEST(ViewerStartup, MissingShaderFilesAreReportedAndTheViewerKeepsRunning) {
     tvtest::ViewerOptions options;
     options.copyShaders = false;
+    options.executable = TELLUVANE_BARE_EXECUTABLE;
     tvtest::ViewerSession session(options);
     ASSERT_TRUE(session.waitUntilRunning()) << session.process().output() << session.process().errorOutput();
     EXPECT_TRUE(session.process().running());

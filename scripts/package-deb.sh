@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Makes the Debian package of the viewer with CPack: build/package/telluvane_<version>_<arch>.deb,
+# its dependencies worked out from the executable by dpkg-shlibdeps.
+#   package-deb.sh [BUILD_DIR]
+# BUILD_DIR (default build/default, the one run-viewer.sh and run-tests.sh use) is
+# configured when it has not been yet; only the viewer is built in it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build/default}
+output=$root/build/package
+
+"$root/scripts/install-deps.sh" --package
+cd "$root"
+if [[ ! -f $build/CMakeCache.txt ]]; then
+    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELLUVANE_TESTS=OFF -DTELLUVANE_BENCH=OFF > /dev/null
+fi
+cmake --build "$build" --target telluvane -j "$(nproc)"
+
+# Only this run's package is left in the output directory.
+rm -rf "$output"
+mkdir -p "$output"
+cpack --config "$build/CPackConfig.cmake" -B "$output" > "$output/cpack.log" 2>&1 || {
+    cat "$output/cpack.log"
+    exit 1
+}
+rm -rf "$output/_CPack_Packages"
+package=$(find "$output" -maxdepth 1 -name 'telluvane_*.deb')
+if [[ -z $package ]]; then
+    cat "$output/cpack.log"
+    echo "CPack made no package." >&2
+    exit 1
+fi
+dpkg-deb --info "$package" | sed -n 's/^ \(Package\|Version\|Architecture\|Depends\|Installed-Size\):/\1:/p'
+echo "Package: $package"
