@@ -37,22 +37,6 @@ int shellStatus(int raw) {
 
 } // namespace
 
-std::string makeTempDirectory(const std::string& prefix) {
-    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
-    if (!mkdtemp(pattern.data())) {
-        throw std::runtime_error("mkdtemp failed");
-    }
-    return pattern;
-}
-
-TempDirectory::~TempDirectory() {
-    std::error_code error;
-    std::filesystem::remove_all(path_, error);
-    if (error) {
-        std::cerr << "could not remove " << path_ << ": " << error.message() << std::endl;
-    }
-}
-
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& options) {
     outPath_ = dir_.path() + "/stdout";
     errPath_ = dir_.path() + "/stderr";

@@ -11,6 +11,8 @@
 
 #include <sys/types.h>
 
+#include "TempDirectory.h"
+
 namespace tvtest {
 
 // Every wait on a process under test goes on while it makes progress (a new frame,
@@ -19,23 +21,6 @@ namespace tvtest {
 // longest silence of a healthy viewer is the driver compiling a 20 MB shader file in
 // the sanitizer build: some 35 s on two busy cores.
 constexpr std::chrono::seconds stallTimeout{120};
-
-// Makes a fresh temporary directory and returns its path.
-std::string makeTempDirectory(const std::string& prefix = "telluvane");
-
-// A fresh temporary directory, removed with everything in it when this goes.
-class TempDirectory {
-public:
-    explicit TempDirectory(const std::string& prefix = "telluvane") : path_(makeTempDirectory(prefix)) {}
-    ~TempDirectory();
-    TempDirectory(const TempDirectory&) = delete;
-    TempDirectory& operator=(const TempDirectory&) = delete;
-
-    const std::string& path() const { return path_; }
-
-private:
-    std::string path_;
-};
 
 class ChildProcess {
 public:

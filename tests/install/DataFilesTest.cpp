@@ -2,7 +2,7 @@
 // user's configuration folder, and which folder that is.
 #include "DataFiles.h"
 
-#include "Process.h"
+#include "TempDirectory.h"
 
 #include <gtest/gtest.h>
 
