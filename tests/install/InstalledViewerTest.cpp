@@ -2,6 +2,7 @@
 // directory of its own: it finds its shader files in the tree, a file in the
 // working directory still wins, and its panel layout goes to the user's
 // configuration folder, or nowhere when that cannot be written, without stopping.
+#include "TextFiles.h"
 #include "ViewerSession.h"
 
 #include <gmock/gmock.h>
@@ -19,18 +20,8 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::Not;
 
-void writeFile(const fs::path& path, const std::string& content) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << content;
-}
-
-std::size_t countOf(const std::string& text, const std::string& needle) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
-        ++count;
-    }
-    return count;
-}
+using tvtest::countOf;
+using tvtest::writeFile;
 
 const std::string notSaved = "Panel layout not saved: ";
 

@@ -1,5 +1,6 @@
 // Bad shader files of every kind: the viewer reports them, keeps drawing and
 // closes normally on Escape.
+#include "TextFiles.h"
 #include "ViewerSession.h"
 
 #include <gtest/gtest.h>
@@ -15,18 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void writeFile(const fs::path& path, const std::string& content) {
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    file << content;
-}
-
-std::size_t countOf(const std::string& text, const std::string& needle) {
-    std::size_t count = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos; at = text.find(needle, at + 1)) {
-        ++count;
-    }
-    return count;
-}
+using tvtest::countOf;
+using tvtest::writeFile;
 
 struct BadInput {
     std::string name;
