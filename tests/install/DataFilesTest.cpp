@@ -75,9 +75,11 @@ TEST_F(ShaderLookup, UnreadableEntriesInTheWorkingDirectoryStillWin) {
     touch(root() / "installed" / "SunVert.vert");
     touch(root() / "installed" / "SunFrag.frag");
     fs::create_directory("SunVert.vert");
-    fs::create_symlink("no-such-file", "SunFrag.frag");
     EXPECT_EQ(findShaderFile("SunVert.vert", folders()), "SunVert.vert");
+#ifndef _WIN32 // symbolic links need a privilege on Windows
+    fs::create_symlink("no-such-file", "SunFrag.frag");
     EXPECT_EQ(findShaderFile("SunFrag.frag", folders()), "SunFrag.frag");
+#endif
 }
 
 TEST_F(ShaderLookup, WithoutAnExecutableFolderOnlyTheWorkingDirectoryIsSearched) {
@@ -88,6 +90,9 @@ TEST_F(ShaderLookup, WithoutAnExecutableFolderOnlyTheWorkingDirectoryIsSearched)
     EXPECT_EQ(folders[1], root() / "prefix" / "share" / "telluvane" / "shaders");
 }
 
+// The XDG rules and the bin/share layout are how POSIX copies find their places;
+// every Windows copy keeps its layout in %APPDATA%.
+#ifndef _WIN32
 TEST(ConfigFolder, FollowsTheXdgRules) {
     struct Case {
         const char* xdgConfigHome;
@@ -127,5 +132,6 @@ TEST(InstalledCopy, IsABinFolderBesideAnInstalledDataFolder) {
     EXPECT_FALSE(isInstalledCopy(root / "build" / "app"));
     EXPECT_FALSE(isInstalledCopy({}));
 }
+#endif
 
 } // namespace
