@@ -130,6 +130,29 @@ void onCursorMove(GLFWwindow* window, double x, double y) {
     camera.turn(xOffset, yOffset, true);
 }
 
+void onCursorEnter(GLFWwindow* window, int entered) {
+    if (entered == GLFW_FALSE || !cursorCaptured) {
+        return;
+    }
+#if GLFW_VERSION_MAJOR > 3 || (GLFW_VERSION_MAJOR == 3 && GLFW_VERSION_MINOR >= 4)
+    // On Wayland the lock and the relative motion belong to the seat's pointer: a
+    // pointer that comes back (a mouse plugged in again, a KVM switch) is a new one,
+    // which GLFW leaves unlocked, and setting the mode the window already has does
+    // nothing. Leaving the mode and entering it again locks the new pointer. X11
+    // keeps its grab across devices and needs none of this.
+    if (glfwGetPlatform() != GLFW_PLATFORM_WAYLAND) {
+        return;
+    }
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
+    glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+    // The new pointer's first position says nothing about a turn.
+    firstMouse = true;
+#else
+    // GLFW 3.3's X11 build: the grab outlives any device change.
+    (void)window;
+#endif
+}
+
 void onScroll(GLFWwindow*, double, double yOffset) {
     camera.changeZoom(static_cast<float>(yOffset));
 }

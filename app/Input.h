@@ -27,3 +27,5 @@ void handleFrameInput(GLFWwindow* window);
 void onFramebufferResize(GLFWwindow* window, int width, int height);
 void onCursorMove(GLFWwindow* window, double x, double y);
 void onScroll(GLFWwindow* window, double xOffset, double yOffset);
+// A pointer entering the window while the cursor is captured is captured too.
+void onCursorEnter(GLFWwindow* window, int entered);

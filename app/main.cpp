@@ -53,6 +53,7 @@ int main() {
     glfwSetFramebufferSizeCallback(window, onFramebufferResize);
     glfwSetCursorPosCallback(window, onCursorMove);
     glfwSetScrollCallback(window, onScroll);
+    glfwSetCursorEnterCallback(window, onCursorEnter);
 
     // UI library.
     IMGUI_CHECKVERSION();
