@@ -12,6 +12,17 @@ packages=(build-essential cmake pkg-config python3-glad
 if [[ ${1:-} == --tests ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev glslang-tools clang valgrind)
 fi
+# Debian 13's GLFW also runs on Wayland, where a compositor that leaves the window's
+# title bar to the program (GNOME's) needs a libdecor plugin to draw one; the cairo
+# one is the lightest. Its tests run the viewer under a headless compositor, typed
+# into through VNC.
+release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+if [[ $release != bookworm ]]; then
+    packages+=(libdecor-0-plugin-1-cairo)
+    if [[ ${1:-} == --tests ]]; then
+        packages+=(sway wayvnc vncdotool wlrctl grim)
+    fi
+fi
 if [[ ${1:-} == --package ]]; then
     packages+=(dpkg-dev file)
 fi

@@ -3,7 +3,9 @@
 # camera tests also under valgrind), then under the address, undefined-behaviour
 # and leak sanitizers; then fuzzes the sphere mesh for a minute. GL and end-to-end
 # tests run under one Xvfb server that each run starts itself.
-# TELLUVANE_TEST_LEGS="plain asan fuzz" (the default) picks which of the three run.
+# TELLUVANE_TEST_LEGS="plain asan fuzz" (the default) picks which of the three run;
+# "wayland" (Debian 13, opt-in) adds the end-to-end tests with the viewer as a
+# Wayland client, after the plain run and in its build.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 legs=" ${TELLUVANE_TEST_LEGS:-plain asan fuzz} "
@@ -28,6 +30,13 @@ if leg plain; then
     cmake --preset default -DTELLUVANE_TESTS=ON -DTELLUVANE_BENCH=ON -DTELLUVANE_WERROR=$werror > /dev/null
     cmake --build "$root/build/default" -j "$(nproc)"
     ctest --preset default -j "$(nproc)"
+fi
+
+# The viewer as a Wayland client of a headless compositor that the run starts itself.
+if leg wayland; then
+    cmake --preset default -DTELLUVANE_TESTS=ON -DTELLUVANE_BENCH=ON -DTELLUVANE_WERROR=$werror > /dev/null
+    cmake --build "$root/build/default" -j "$(nproc)" --target wayland_e2e_tests
+    ctest --preset wayland
 fi
 
 # The whole suite again with address, undefined-behaviour and leak checking.

@@ -1,0 +1,304 @@
+#include "WaylandSession.h"
+
+#include "ViewerSession.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <signal.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tvtest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string readLine(const std::string& path) {
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (const char c : text) {
+        out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return out + "'";
+}
+
+} // namespace
+
+std::string TestCompositor::shellEnv() const {
+    return "env -u DISPLAY XDG_RUNTIME_DIR=" + quoted(runtimeDir) +
+           " WAYLAND_DISPLAY=" + quoted(waylandDisplay) + " SWAYSOCK=" + quoted(swaySocket);
+}
+
+TestCompositor suiteCompositor() {
+    const char* dir = std::getenv("TELLUVANE_SWAY_DIR");
+    if (dir == nullptr || *dir == '\0') {
+        throw std::runtime_error("TELLUVANE_SWAY_DIR is not set: the Wayland tests run only under the "
+                                 "compositor their CTest fixture starts (scripts/headless-sway.sh)");
+    }
+    TestCompositor compositor;
+    compositor.dir = dir;
+    compositor.runtimeDir = compositor.dir + "/runtime";
+    compositor.waylandDisplay = readLine(compositor.dir + "/wayland-display");
+    compositor.vncSocket = compositor.dir + "/vnc.sock";
+    compositor.swaySocket = readLine(compositor.dir + "/swaysock");
+    const std::string pid = readLine(compositor.dir + "/pid");
+    // The socket must be the run's own, in its private runtime directory, and the
+    // compositor that made it must still run.
+    const bool alive = !pid.empty() && kill(std::atoi(pid.c_str()), 0) == 0;
+    const fs::path socket = fs::path(compositor.runtimeDir) / compositor.waylandDisplay;
+    if (!alive || compositor.waylandDisplay.empty() ||
+        compositor.waylandDisplay.find('/') != std::string::npos || !fs::is_socket(socket) ||
+        !fs::is_socket(compositor.vncSocket) ||
+        compositor.swaySocket.rfind(compositor.runtimeDir + "/", 0) != 0) {
+        throw std::runtime_error("the test compositor in " + compositor.dir + " is not running");
+    }
+    return compositor;
+}
+
+InputSession::InputSession(const TestCompositor& compositor) {
+    fifoPath_ = dir_.path() + "/commands";
+    if (mkfifo(fifoPath_.c_str(), 0600) != 0) {
+        throw std::runtime_error("mkfifo " + fifoPath_ + ": " + std::strerror(errno));
+    }
+    process_ = std::make_unique<ChildProcess>(
+        std::vector<std::string>{"/usr/bin/python3", TELLUVANE_SOURCE_DIR "/tests/harness/vnc-input.py",
+                                 compositor.vncSocket, fifoPath_},
+        ChildProcess::Options{});
+    // Opening for writing fails (ENXIO) until the client has opened it for reading.
+    auto since = std::chrono::steady_clock::now();
+    while ((fifo_ = open(fifoPath_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC)) < 0) {
+        if (errno != ENXIO || !process_->running() ||
+            std::chrono::steady_clock::now() - since > stallTimeout) {
+            throw std::runtime_error("the VNC client did not start: " + process_->errorOutput());
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    fcntl(fifo_, F_SETFL, 0);
+    // The connection is up once the client has answered a first command.
+    send("ping");
+}
+
+InputSession::~InputSession() {
+    try {
+        close();
+    } catch (...) {
+        // The child goes with its ChildProcess in any case.
+    }
+}
+
+void InputSession::send(const std::string& command) {
+    if (fifo_ < 0) {
+        throw std::runtime_error("the input session is closed");
+    }
+    const long id = ++sent_;
+    const std::string line = std::to_string(id) + " " + command + "\n";
+    if (write(fifo_, line.data(), line.size()) != static_cast<ssize_t>(line.size())) {
+        throw std::runtime_error("could not send '" + command +
+                                 "' to the VNC client: " + std::strerror(errno));
+    }
+    // Done when the client says so; it makes progress or fails on its own, within
+    // the stall timeout.
+    const std::string done = "done " + std::to_string(id) + "\n";
+    if (!process_->waitForOutput(done, stallTimeout)) {
+        throw std::runtime_error("the VNC client did not carry out '" + command + "'" +
+                                 (process_->running() ? std::string(" in time") : " and exited") +
+                                 "; it said: " + process_->errorOutput());
+    }
+}
+
+void InputSession::keyDown(const std::string& key) {
+    send("keydown " + key);
+}
+void InputSession::keyUp(const std::string& key) {
+    send("keyup " + key);
+}
+void InputSession::moveTo(int x, int y) {
+    send("move " + std::to_string(x) + " " + std::to_string(y));
+}
+void InputSession::buttonDown(int button) {
+    send("down " + std::to_string(button));
+}
+void InputSession::buttonUp(int button) {
+    send("up " + std::to_string(button));
+}
+
+void InputSession::close() {
+    if (fifo_ < 0) {
+        return;
+    }
+    ::close(fifo_);
+    fifo_ = -1;
+    // With the last writer gone the client reads the end, disconnects and exits.
+    const std::optional<int> status = process_->waitForExit(stallTimeout);
+    if (!status || *status != 0) {
+        throw std::runtime_error("the VNC client did not close cleanly: " + process_->errorOutput());
+    }
+}
+
+WaylandViewer::WaylandViewer() : compositor_(suiteCompositor()) {
+    input_ = std::make_unique<InputSession>(compositor_);
+    for (const auto& name : shaderFileNames()) {
+        fs::copy_file(fs::path(TELLUVANE_SHADER_DIR) / name, fs::path(dir_.path()) / name);
+    }
+    frameCountPath_ = frameCountDir_.path() + "/count";
+    ChildProcess::Options options;
+    options.workingDirectory = dir_.path();
+    options.unsetEnv = {"DISPLAY"};
+    const char* asanOptions = std::getenv("ASAN_OPTIONS");
+    options.setEnv = {
+        {"XDG_RUNTIME_DIR", compositor_.runtimeDir},
+        {"WAYLAND_DISPLAY", compositor_.waylandDisplay},
+        {"MESA_GL_VERSION_OVERRIDE", "4.6"},
+        {"MESA_GLSL_VERSION_OVERRIDE", "460"},
+        {"LD_PRELOAD", TELLUVANE_SWAP_COUNTER},
+        {"TELLUVANE_SWAP_COUNT_FILE", frameCountPath_},
+        {"ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") + ":verify_asan_link_order=0"}};
+    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{TELLUVANE_EXECUTABLE}, options);
+}
+
+void WaylandViewer::reconnectInput() {
+    input_->close();
+    input_.reset();
+    input_ = std::make_unique<InputSession>(compositor_);
+}
+
+std::string WaylandViewer::run(const std::string& command) {
+    int status = 0;
+    const std::string output = runShell(compositor_.shellEnv() + " " + command + " 2>&1", &status);
+    if (status != 0) {
+        throw std::runtime_error("'" + command + "' failed with status " + std::to_string(status) + ": " +
+                                 output + "\nviewer " + describeState());
+    }
+    return output;
+}
+
+bool WaylandViewer::waitOnProgress(const std::function<bool()>& done) {
+    const auto mark = [&] { return std::pair(framesSwapped(), process_->outputBytes()); };
+    auto last = mark();
+    auto progressAt = std::chrono::steady_clock::now();
+    while (!done()) {
+        if (!process_->running()) {
+            return false;
+        }
+        const auto now = std::chrono::steady_clock::now();
+        if (const auto current = mark(); current != last) {
+            last = current;
+            progressAt = now;
+        } else if (now - progressAt >= stallTimeout) {
+            return false;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return true;
+}
+
+std::string WaylandViewer::windowShell() {
+    // Prints the shell of the viewer's window titled "Telluvane", or nothing.
+    const std::string script = "import json, sys\n"
+                               "def walk(node):\n"
+                               "    if node.get('pid') == " +
+                               std::to_string(process_->pid()) +
+                               " and node.get('name') == 'Telluvane':\n"
+                               "        print(node.get('shell'))\n"
+                               "    for child in node.get('nodes', []) + node.get('floating_nodes', []):\n"
+                               "        walk(child)\n"
+                               "walk(json.load(sys.stdin))\n";
+    return run("swaymsg -t get_tree -r | python3 -c " + quoted(script));
+}
+
+bool WaylandViewer::waitUntilRunning() {
+    if (!waitOnProgress([&] { return !windowShell().empty(); })) {
+        return false;
+    }
+    return waitForFrames(3);
+}
+
+long WaylandViewer::framesSwapped() const {
+    std::ifstream file(frameCountPath_);
+    long frames = 0;
+    file >> frames;
+    return frames;
+}
+
+bool WaylandViewer::waitForFrames(long count) {
+    const long target = framesSwapped() + count;
+    return waitOnProgress([&] { return framesSwapped() >= target; });
+}
+
+void WaylandViewer::requireFrames(long count) {
+    if (!waitForFrames(count)) {
+        throw std::runtime_error("the viewer made no progress for " + std::to_string(stallTimeout.count()) +
+                                 " s; viewer " + describeState());
+    }
+}
+
+std::string WaylandViewer::describeState() {
+    if (process_->running()) {
+        return "running, " + std::to_string(framesSwapped()) + " frames swapped";
+    }
+    return "exited with status " +
+           std::to_string(process_->waitForExit(std::chrono::seconds(0)).value_or(-1)) +
+           "; standard error:\n" + process_->errorOutput();
+}
+
+void WaylandViewer::holdKey(const std::string& key, std::chrono::milliseconds duration) {
+    input_->keyDown(key);
+    std::this_thread::sleep_for(duration);
+    // The keyboard is polled once a frame: hold on until two more frames are out.
+    try {
+        requireFrames(2);
+    } catch (...) {
+        input_->keyUp(key);
+        throw;
+    }
+    input_->keyUp(key);
+}
+
+void WaylandViewer::tapKey(const std::string& key) {
+    holdKey(key, std::chrono::milliseconds(400));
+}
+
+void WaylandViewer::moveMouseBy(int dx, int dy) {
+    run("wlrctl pointer move " + std::to_string(dx) + " " + std::to_string(dy));
+}
+
+void WaylandViewer::moveMouseTo(int x, int y) {
+    input_->moveTo(x, y);
+}
+
+void WaylandViewer::click(int button) {
+    input_->buttonDown(button);
+    // A press and release between two event polls still count, but the panel reads
+    // the button once a frame: keep it down for one.
+    requireFrames(1);
+    input_->buttonUp(button);
+}
+
+Image WaylandViewer::screenshot() {
+    const std::string path = dir_.path() + "/screenshot.ppm";
+    run("grim -t ppm " + quoted(path));
+    return readPpm(path);
+}
+
+std::optional<int> WaylandViewer::quit() {
+    input_->keyDown("esc");
+    const std::optional<int> status =
+        process_->waitForExitWhileProgressing(stallTimeout, [this] { return framesSwapped(); });
+    input_->keyUp("esc");
+    return status;
+}
+
+} // namespace tvtest

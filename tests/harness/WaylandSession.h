@@ -1,0 +1,108 @@
+// Runs the real viewer as a client of the test run's own headless Wayland compositor
+// (scripts/headless-sway.sh) and drives it like a user: keys and buttons through a
+// VNC connection (real key codes), relative pointer motion through wlrctl,
+// screenshots through grim, the window's shell and title through sway's IPC.
+#pragma once
+
+#include "Ppm.h"
+#include "Process.h"
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tvtest {
+
+// The compositor the CTest fixture started, found through TELLUVANE_SWAY_DIR.
+struct TestCompositor {
+    std::string dir;
+    std::string runtimeDir;
+    std::string waylandDisplay; // a socket in runtimeDir
+    std::string vncSocket;
+    std::string swaySocket;
+    // NAME=VALUE words that point a program at this compositor and nowhere else.
+    std::string shellEnv() const;
+};
+
+// Throws unless the run's own compositor is up: its process alive and its socket in
+// the run's private runtime directory. Tests that type must never reach a desktop.
+TestCompositor suiteCompositor();
+
+// One VNC connection, kept open: while it is, the seat has a keyboard and a
+// pointer; closing it takes both away, as unplugging them would.
+class InputSession {
+public:
+    explicit InputSession(const TestCompositor& compositor);
+    ~InputSession();
+    InputSession(const InputSession&) = delete;
+    InputSession& operator=(const InputSession&) = delete;
+
+    // Key names as vncdotool spells them ("s", "tab", "esc").
+    void keyDown(const std::string& key);
+    void keyUp(const std::string& key);
+    // Absolute pointer position on the output (which the window fills).
+    void moveTo(int x, int y);
+    void buttonDown(int button);
+    void buttonUp(int button);
+    // Closes the connection and waits until the client has gone.
+    void close();
+
+private:
+    TempDirectory dir_{"vnc"};
+    std::string fifoPath_;
+    int fifo_ = -1;
+    long sent_ = 0;
+    std::unique_ptr<ChildProcess> process_;
+    // Sends one command and waits for the client to report it done.
+    void send(const std::string& command);
+};
+
+class WaylandViewer {
+public:
+    // Throws unless the run's own compositor is up (see suiteCompositor). Opens an
+    // input session first, so the seat has a keyboard and pointer from the start.
+    WaylandViewer();
+
+    ChildProcess& process() { return *process_; }
+    const TestCompositor& compositor() const { return compositor_; }
+    InputSession& input() { return *input_; }
+    // Closes the input session and opens a new one: the seat's keyboard and pointer
+    // go away and come back as new devices.
+    void reconnectInput();
+
+    // Waits for a window of the viewer's titled "Telluvane" and for a few frames.
+    bool waitUntilRunning();
+    // The shell of the viewer's window as sway reports it (e.g. "xdg_shell").
+    std::string windowShell();
+    long framesSwapped() const;
+    bool waitForFrames(long count);
+    void requireFrames(long count);
+    std::string describeState();
+
+    // Holds a key for the given time and at least two frames.
+    void holdKey(const std::string& key, std::chrono::milliseconds duration);
+    void tapKey(const std::string& key);
+    // Relative motion, as a mouse sends it (what a captured cursor turns on).
+    void moveMouseBy(int dx, int dy);
+    void moveMouseTo(int x, int y);
+    void click(int button);
+    Image screenshot();
+    // Holds Escape until the viewer exits; its status, or nothing when it stalls.
+    std::optional<int> quit();
+
+private:
+    TempDirectory dir_{"viewer"};
+    TempDirectory frameCountDir_{"frames"};
+    TestCompositor compositor_;
+    std::string frameCountPath_;
+    std::unique_ptr<InputSession> input_;
+    std::unique_ptr<ChildProcess> process_;
+    bool waitOnProgress(const std::function<bool()>& done);
+    // Runs a command with the compositor's environment; throws with its output on failure.
+    std::string run(const std::string& command);
+};
+
+} // namespace tvtest

@@ -1,0 +1,223 @@
+// The real viewer as a native Wayland client, driven like a user through the seat of
+// a headless compositor: keys and buttons as real key codes, relative pointer motion,
+// screenshots of the output, which the window fills. At the start the sun is the big
+// bright disc in the middle and the panel sits at the top left.
+#include "WaylandSession.h"
+
+#include <glm/common.hpp>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+// Rows through the middle of the window: the pitch stays 0, so the sun's centre stays
+// on them, while the planet and the panel never reach them.
+constexpr int firstRow = 415;
+constexpr int lastRow = 435;
+constexpr float brightLuminance = 0.25f;
+
+struct SunSpan {
+    float width = 0.0f;
+    float centreX = 0.0f;
+};
+
+std::ostream& operator<<(std::ostream& os, const SunSpan& s) {
+    return os << "{width " << s.width << ", centre " << s.centreX << "}";
+}
+
+// The widest bright run across the middle rows, averaged.
+SunSpan measureSun(const tvtest::Image& image) {
+    SunSpan span;
+    int rows = 0;
+    for (int y = firstRow; y <= lastRow && y < image.height; ++y) {
+        int bestStart = 0;
+        int bestLength = 0;
+        int start = -1;
+        for (int x = 0; x <= image.width; ++x) {
+            const bool bright = x < image.width && image.luminance(x, y) > brightLuminance;
+            if (bright && start < 0) {
+                start = x;
+            } else if (!bright && start >= 0) {
+                if (x - start > bestLength) {
+                    bestStart = start;
+                    bestLength = x - start;
+                }
+                start = -1;
+            }
+        }
+        span.width += static_cast<float>(bestLength);
+        span.centreX += static_cast<float>(bestStart) + static_cast<float>(bestLength) / 2.0f;
+        ++rows;
+    }
+    if (rows > 0) {
+        span.width /= static_cast<float>(rows);
+        span.centreX /= static_cast<float>(rows);
+    }
+    return span;
+}
+
+constexpr int maxFramesToShow = 30;
+
+// Input shows in the picture a frame or two after it arrives (events are read after a
+// swap, the view is taken before the keys are polled) and the compositor may show a
+// frame later still: wait until the picture shows `done`, for a bounded number of
+// frames. The last measurement when it never does.
+SunSpan sunOnceShown(tvtest::WaylandViewer& viewer, const std::function<bool(const SunSpan&)>& done) {
+    SunSpan now = measureSun(viewer.screenshot());
+    for (int frame = 0; frame < maxFramesToShow && !done(now); ++frame) {
+        viewer.requireFrames(1);
+        now = measureSun(viewer.screenshot());
+    }
+    return now;
+}
+
+// The picture once input has stopped changing it: two frames after the last input,
+// then until two frames in a row agree.
+SunSpan settledSun(tvtest::WaylandViewer& viewer) {
+    viewer.requireFrames(2);
+    SunSpan last = measureSun(viewer.screenshot());
+    bool same = false;
+    const SunSpan settled = sunOnceShown(viewer, [&](const SunSpan& now) {
+        same = std::abs(now.width - last.width) <= 3.0f && std::abs(now.centreX - last.centreX) <= 3.0f;
+        last = now;
+        return same;
+    });
+    EXPECT_TRUE(same) << "the picture did not settle within " << maxFramesToShow << " frames; last "
+                      << settled;
+    return settled;
+}
+
+// The slider in the panel's first-use place: a point on its left end, and a band over
+// its frame that its grab and value text fill.
+constexpr int sliderLeftX = 72;
+constexpr int sliderY = 97;
+struct Box {
+    int left, top, right, bottom;
+};
+constexpr Box sliderBand{65, 88, 155, 108};
+
+int changedPixels(const tvtest::Image& a, const tvtest::Image& b, const Box& box) {
+    int changed = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            const glm::vec3 d = glm::abs(a.at(x, y) - b.at(x, y));
+            changed += std::max({d.r, d.g, d.b}) > 0.08f ? 1 : 0;
+        }
+    }
+    return changed;
+}
+
+int bluePixels(const tvtest::Image& image, const Box& box) {
+    int count = 0;
+    for (int y = box.top; y < box.bottom; ++y) {
+        for (int x = box.left; x < box.right; ++x) {
+            const glm::vec3 c = image.at(x, y);
+            count += c.b > c.r + 0.15f ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+class WaylandViewer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(viewer.waitUntilRunning()) << viewer.describeState();
+        ASSERT_EQ(viewer.windowShell(), "xdg_shell\n") << "not a native Wayland window";
+        // The first motion of a captured cursor only records where it is.
+        viewer.moveMouseBy(2, 0);
+        start = settledSun(viewer);
+        ASSERT_NEAR(start.centreX, 600.0f, 20.0f) << "the sun is not in the middle at start";
+        ASSERT_GT(start.width, 500.0f) << "the sun is not the big disc at start";
+    }
+
+    // A turn right by 100 pixels of motion moves the sun well to the left.
+    void expectMouseLook(const char* when) {
+        const SunSpan before = settledSun(viewer);
+        viewer.moveMouseBy(100, 0);
+        const auto turnedRight = [&](const SunSpan& now) { return now.centreX < before.centreX - 100.0f; };
+        const SunSpan turned = sunOnceShown(viewer, turnedRight);
+        EXPECT_TRUE(turnedRight(turned)) << "the mouse did not turn the view " << when << " within "
+                                         << maxFramesToShow << " frames: " << before << " -> " << turned;
+    }
+
+    void quitCleanly() {
+        const std::optional<int> status = viewer.quit();
+        ASSERT_TRUE(status.has_value()) << "Escape did not close the viewer";
+        EXPECT_EQ(*status, 0) << viewer.process().output();
+        // Nothing but the viewer's own lines: no library's complaints (a missing
+        // decoration plugin, a failed protocol).
+        EXPECT_EQ(viewer.process().errorOutput(), "");
+    }
+
+    tvtest::WaylandViewer viewer;
+    SunSpan start;
+};
+
+TEST_F(WaylandViewer, DrawsTheSceneFliesTurnsAndExitsOnEscape) {
+    const std::string out = viewer.process().output();
+    for (const char* line :
+         {"OpenGL Version: ", "Post-processing framebuffer complete", "Ping-pong[0 framebuffer complete",
+          "Ping-pong[1 framebuffer complete", "Max draw buffers supported: ", "Draw buffer 0: 36064",
+          "Draw buffer 1: 36065"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << "no start-up line " << line << " in:\n" << out;
+    }
+    EXPECT_GT(bluePixels(viewer.screenshot(), sliderBand), 200) << "no slider panel at the top left";
+
+    viewer.holdKey("s", 1500ms);
+    const SunSpan back = settledSun(viewer);
+    EXPECT_LT(back.width, 0.7f * start.width) << "S did not fly back: " << start << " -> " << back;
+    EXPECT_NEAR(back.centreX, start.centreX, 20.0f) << "S moved the camera sideways";
+
+    viewer.holdKey("w", 1000ms);
+    const SunSpan forward = settledSun(viewer);
+    EXPECT_GT(forward.width, 1.2f * back.width) << "W did not fly forward: " << back << " -> " << forward;
+
+    expectMouseLook("at all");
+    quitCleanly();
+}
+
+TEST_F(WaylandViewer, TabFreesTheCursorForTheSliderAndRecapturesWithoutAJump) {
+    viewer.tapKey("tab");
+    viewer.moveMouseTo(sliderLeftX, sliderY);
+    viewer.requireFrames(2);
+    const tvtest::Image hovered = viewer.screenshot();
+    viewer.click(1);
+    viewer.requireFrames(2);
+    const tvtest::Image pressed = viewer.screenshot();
+    EXPECT_GT(changedPixels(hovered, pressed, sliderBand), 50) << "a click did not set the slider";
+
+    // Freed, the pointer works the panel and leaves the view alone.
+    EXPECT_NEAR(settledSun(viewer).centreX, start.centreX, 5.0f) << "the free pointer turned the view";
+
+    viewer.tapKey("tab");
+    viewer.moveMouseBy(2, 0);
+    const SunSpan recaptured = settledSun(viewer);
+    EXPECT_NEAR(recaptured.centreX, start.centreX, 10.0f)
+        << "the view jumped when the cursor was captured again: " << start << " -> " << recaptured;
+    expectMouseLook("after Tab captured the cursor again");
+    quitCleanly();
+}
+
+// A mouse unplugged and plugged in again, a KVM switch: the seat's pointer goes away
+// and a new one enters the window, which must be captured like the old one.
+TEST_F(WaylandViewer, APointerThatComesBackWhileCapturedTurnsTheViewWithoutAJump) {
+    viewer.reconnectInput();
+    viewer.requireFrames(2);
+    viewer.moveMouseBy(2, 0);
+    const SunSpan back = settledSun(viewer);
+    EXPECT_NEAR(back.centreX, start.centreX, 10.0f)
+        << "the view jumped when the pointer came back: " << start << " -> " << back;
+    expectMouseLook("after the pointer came back");
+    quitCleanly();
+}
+
+} // namespace
