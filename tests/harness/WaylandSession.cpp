@@ -148,7 +148,8 @@ void InputSession::close() {
     }
 }
 
-WaylandViewer::WaylandViewer() : compositor_(suiteCompositor()) {
+WaylandViewer::WaylandViewer(const std::vector<std::pair<std::string, std::string>>& extraEnv)
+    : compositor_(suiteCompositor()) {
     input_ = std::make_unique<InputSession>(compositor_);
     for (const auto& name : shaderFileNames()) {
         fs::copy_file(fs::path(TELLUVANE_SHADER_DIR) / name, fs::path(dir_.path()) / name);
@@ -166,6 +167,7 @@ WaylandViewer::WaylandViewer() : compositor_(suiteCompositor()) {
         {"LD_PRELOAD", TELLUVANE_SWAP_COUNTER},
         {"TELLUVANE_SWAP_COUNT_FILE", frameCountPath_},
         {"ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") + ":verify_asan_link_order=0"}};
+    options.setEnv.insert(options.setEnv.end(), extraEnv.begin(), extraEnv.end());
     process_ = std::make_unique<ChildProcess>(std::vector<std::string>{TELLUVANE_EXECUTABLE}, options);
 }
 

@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tvtest {
@@ -64,7 +65,7 @@ class WaylandViewer {
 public:
     // Throws unless the run's own compositor is up (see suiteCompositor). Opens an
     // input session first, so the seat has a keyboard and pointer from the start.
-    WaylandViewer();
+    explicit WaylandViewer(const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
 
     ChildProcess& process() { return *process_; }
     const TestCompositor& compositor() const { return compositor_; }

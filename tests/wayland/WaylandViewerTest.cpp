@@ -220,4 +220,26 @@ TEST_F(WaylandViewer, APointerThatComesBackWhileCapturedTurnsTheViewWithoutAJump
     quitCleanly();
 }
 
+// Where the compositor leaves the title bar to the window (GNOME's does; here the
+// decoration library's own switch asks for that), the decoration plugin draws one,
+// with the close button at the top right, and says nothing on standard error.
+TEST(WaylandDecorations, TheWindowDrawsItsOwnTitleBarWithACloseButton) {
+    tvtest::WaylandViewer viewer({{"LIBDECOR_FORCE_CSD", "1"}});
+    ASSERT_TRUE(viewer.waitUntilRunning()) << viewer.describeState();
+    viewer.requireFrames(2);
+    const tvtest::Image picture = viewer.screenshot();
+    // The scene's sky there is black; the buttons are drawn light on the bar.
+    int light = 0;
+    for (int y = 0; y < 24; ++y) {
+        for (int x = picture.width - 40; x < picture.width; ++x) {
+            light += picture.luminance(x, y) > 0.5f ? 1 : 0;
+        }
+    }
+    EXPECT_GT(light, 20) << "no close button at the window's top right";
+    const std::optional<int> status = viewer.quit();
+    ASSERT_TRUE(status.has_value()) << "Escape did not close the viewer";
+    EXPECT_EQ(*status, 0);
+    EXPECT_EQ(viewer.process().errorOutput(), "");
+}
+
 } // namespace
