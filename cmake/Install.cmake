@@ -50,4 +50,11 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# GLFW 3.4 (Debian 13) also runs on Wayland, where a compositor that leaves the title
+# bar to the window (GNOME's) gets one only from a libdecor plugin. No library links
+# to a plugin, so dpkg-shlibdeps cannot find it: named here, the lightest first, any
+# other plugin (GNOME's desktop may have the GTK one) doing as well.
+if(glfw3_VERSION VERSION_GREATER_EQUAL 3.4)
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "libdecor-0-plugin-1-cairo | libdecor-0-plugin-1")
+endif()
 include(CPack)
