@@ -34,6 +34,7 @@ fi
 
 # The viewer as a Wayland client of a headless compositor that the run starts itself.
 if leg wayland; then
+    need sway wayvnc wlrctl grim vncdo
     cmake --preset default -DTELLUVANE_TESTS=ON -DTELLUVANE_BENCH=ON -DTELLUVANE_WERROR=$werror > /dev/null
     cmake --build "$root/build/default" -j "$(nproc)" --target wayland_e2e_tests
     ctest --preset wayland
