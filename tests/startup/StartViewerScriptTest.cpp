@@ -224,7 +224,8 @@ TEST(StartViewerScript, OnAWaylandOrX11SessionTheViewerRunsOnThatDesktop) {
         EXPECT_THAT(run.output, Not(HasSubstr("Screenshot:")));
         EXPECT_FALSE(fs::exists(dir.path() + "/telluvane-screenshot.png"));
         if (session.viewerStatus != 0) {
-            EXPECT_THAT(run.output, HasSubstr("The viewer exited with status 255. See Requirements in README.md"));
+            EXPECT_THAT(run.output,
+                        HasSubstr("The viewer exited with status 255. See Requirements in README.md"));
         }
     }
 }
