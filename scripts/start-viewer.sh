@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Starts a built viewer in its own directory, where its shader files are.
 #   start-viewer.sh VIEWER [OUTPUT_DIR]
-# With a display, the viewer runs there until it is closed; on a desktop whose only
-# OpenGL is Mesa's without a 4.6 core profile it is started once more with Mesa's
-# override. Without a display it runs under an Xvfb of its own: once it has drawn,
+# On a desktop (a Wayland or an X11 session: WAYLAND_DISPLAY or DISPLAY set), the
+# viewer runs there until it is closed; when the desktop's only OpenGL is Mesa's
+# without a 4.6 core profile it is started once more with Mesa's override. With
+# neither, it runs under an Xvfb of its own: once it has drawn,
 # it flies back a little so the planet is in view, saves a screenshot in OUTPUT_DIR
 # (by default the viewer directory's parent), closes with Escape and prints its
 # console. Every wait there is for the viewer's progress (a new picture in its
@@ -19,16 +20,33 @@ stall=${TELLUVANE_STALL_SECONDS:-60}
 override=(MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460)
 requirements="See Requirements in README.md: the viewer needs an OpenGL 4.6 core profile."
 
+# Whether the session's OpenGL is Mesa's, asked the way the viewer gets its context:
+# through EGL on Wayland (GLFW 3.4 prefers Wayland when WAYLAND_DISPLAY is set; a
+# GLFW without Wayland then uses the session's Xwayland, whose GL is the same
+# Mesa), through GLX on X11. eglinfo prints one section per platform.
 mesa_renderer() {
-    command -v glxinfo > /dev/null && glxinfo -B 2> /dev/null | grep -q '^OpenGL version string:.*Mesa'
+    if [[ -n ${WAYLAND_DISPLAY:-} ]] && command -v eglinfo > /dev/null; then
+        eglinfo 2> /dev/null | awk '
+            / platform:$/ { wayland = ($0 == "Wayland platform:") }
+            wayland && /^OpenGL .*profile version:.*Mesa/ { found = 1 }
+            END { exit !found }' && return 0
+    fi
+    [[ -n ${DISPLAY:-} ]] && command -v glxinfo > /dev/null &&
+        glxinfo -B 2> /dev/null | grep -q '^OpenGL version string:.*Mesa'
 }
 
-if [[ -n ${DISPLAY:-} ]]; then
+# The override is left alone when it already asks for 4.6 or more.
+override_asks_46() {
+    [[ ${MESA_GL_VERSION_OVERRIDE:-} =~ ^([0-9]+)\.([0-9]+) ]] &&
+        ((BASH_REMATCH[1] > 4 || (BASH_REMATCH[1] == 4 && BASH_REMATCH[2] >= 6)))
+}
+
+if [[ -n ${WAYLAND_DISPLAY:-} || -n ${DISPLAY:-} ]]; then
     cd "$(dirname "$viewer")"
     status=0
     "$viewer" || status=$?
     # 255 is the viewer's -1: no window with a 4.6 core context could be created.
-    if ((status == 255)) && [[ -z ${MESA_GL_VERSION_OVERRIDE:-} ]] && mesa_renderer; then
+    if ((status == 255)) && ! override_asks_46 && mesa_renderer; then
         echo "Mesa offers no OpenGL 4.6 core profile on this display; starting again with ${override[*]}."
         status=0
         env "${override[@]}" "$viewer" || status=$?
@@ -65,7 +83,10 @@ fail() {
 }
 
 : > "$log"
-"$viewer" > "$log" 2>&1 &
+# A GLFW with Wayland connects to the default socket (wayland-0) when WAYLAND_DISPLAY
+# is unset, which a desktop logged in beside this one may own: an empty name keeps
+# the viewer on the private Xvfb.
+WAYLAND_DISPLAY= "$viewer" > "$log" 2>&1 &
 pid=$!
 
 # The viewer's progress, as poll sees it: a picture of the window that differs from

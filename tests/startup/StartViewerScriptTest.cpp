@@ -5,6 +5,7 @@
 #include "Ppm.h"
 #include "Process.h"
 #include "TestDisplay.h"
+#include "TextFiles.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -22,6 +23,7 @@ namespace {
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 using ::testing::Not;
+using tvtest::countOf;
 
 namespace fs = std::filesystem;
 
@@ -64,10 +66,11 @@ ScriptRun runScript(const std::vector<std::string>& arguments, const tvtest::Chi
     return runToEnd(argv, options, arguments.size() > 1 ? arguments[1] : "");
 }
 
-// No display; stand-ins get a short stall time, since they never make progress.
+// No desktop session of either kind; stand-ins get a short stall time, since they
+// never make progress.
 tvtest::ChildProcess::Options headless(bool standIn = true) {
     tvtest::ChildProcess::Options options;
-    options.unsetEnv = {"DISPLAY"};
+    options.unsetEnv = {"DISPLAY", "WAYLAND_DISPLAY"};
     if (standIn) {
         options.setEnv = {{"TELLUVANE_STALL_SECONDS", "3"}};
     }
@@ -180,13 +183,60 @@ TEST(StartViewerScript, AViewerThatExitsAtOnceWithoutADisplayIsReported) {
     EXPECT_THAT(run.output, HasSubstr("Requirements in README.md"));
 }
 
-// The test server's Mesa offers 4.5 unless told otherwise, as a virtual machine's
-// desktop would: the script starts the viewer again with the override, says so once,
-// and the viewer runs until it is closed.
+// Any session, Wayland or X11, is a desktop: the viewer runs there as it is, never
+// under a private Xvfb, and its failure is passed on. The displays named here do not
+// exist, so nothing is shown anywhere and no OpenGL can be asked about.
+TEST(StartViewerScript, OnAWaylandOrX11SessionTheViewerRunsOnThatDesktop) {
+    struct Session {
+        const char* wayland;
+        const char* x11;
+        int viewerStatus;
+    };
+    const Session sessions[] = {
+        {"telluvane-no-such-wayland", nullptr, 0},
+        {nullptr, ":telluvane-no-such-x11", 0},
+        {"telluvane-no-such-wayland", ":telluvane-no-such-x11", 0},
+        {"telluvane-no-such-wayland", nullptr, 255},
+    };
+    for (const Session& session : sessions) {
+        const std::string wayland = session.wayland ? session.wayland : "";
+        const std::string x11 = session.x11 ? session.x11 : "";
+        SCOPED_TRACE("WAYLAND_DISPLAY=" + wayland + " DISPLAY=" + x11);
+        const tvtest::TempDirectory dir("stand-in");
+        const std::string standIn = writeStandIn(
+            dir, "echo \"session: WAYLAND_DISPLAY=${WAYLAND_DISPLAY-} DISPLAY=${DISPLAY-}\"; exit " +
+                     std::to_string(session.viewerStatus));
+        tvtest::ChildProcess::Options options = headless();
+        options.unsetEnv = {"MESA_GL_VERSION_OVERRIDE", "MESA_GLSL_VERSION_OVERRIDE"};
+        for (const auto& [name, value] : {std::pair{"WAYLAND_DISPLAY", wayland}, std::pair{"DISPLAY", x11}}) {
+            if (value.empty()) {
+                options.unsetEnv.push_back(name);
+            } else {
+                options.setEnv.emplace_back(name, value);
+            }
+        }
+        const ScriptRun run = runScript({standIn, dir.path()}, options);
+        ASSERT_TRUE(run.status.has_value()) << run.output;
+        EXPECT_EQ(*run.status, session.viewerStatus) << run.output;
+        EXPECT_EQ(countOf(run.output, "session: WAYLAND_DISPLAY=" + wayland + " DISPLAY=" + x11 + "\n"), 1u)
+            << run.output;
+        EXPECT_THAT(run.output, Not(HasSubstr("Xvfb")));
+        EXPECT_THAT(run.output, Not(HasSubstr("Screenshot:")));
+        EXPECT_FALSE(fs::exists(dir.path() + "/telluvane-screenshot.png"));
+        if (session.viewerStatus != 0) {
+            EXPECT_THAT(run.output,
+                        HasSubstr("The viewer exited with status 255. See Requirements in README.md"));
+        }
+    }
+}
+
+// A Mesa desktop without 4.6, as a virtual machine's may be: capped at 4.5 here, which
+// every Mesa driver honours, since some offer 4.6 unasked. The script starts the
+// viewer again with the override, says so once, and the viewer runs until it is closed.
 TEST(StartViewerScript, OnAMesaDesktopWithout46ItStartsAgainWithTheOverride) {
     tvtest::ChildProcess::Options options;
-    options.setEnv = {{"DISPLAY", tvtest::suiteDisplay()}};
-    options.unsetEnv = {"MESA_GL_VERSION_OVERRIDE", "MESA_GLSL_VERSION_OVERRIDE"};
+    options.setEnv = {{"DISPLAY", tvtest::suiteDisplay()}, {"MESA_GL_VERSION_OVERRIDE", "4.5"}};
+    options.unsetEnv = {"WAYLAND_DISPLAY", "MESA_GLSL_VERSION_OVERRIDE"};
     tvtest::ChildProcess run({"/bin/bash", script, TELLUVANE_EXECUTABLE}, options);
 
     // The first start fails at once and the second prints its start-up lines: waiting
