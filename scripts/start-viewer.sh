@@ -25,11 +25,14 @@ requirements="See Requirements in README.md: the viewer needs an OpenGL 4.6 core
 # GLFW without Wayland then uses the session's Xwayland, whose GL is the same
 # Mesa), through GLX on X11. eglinfo prints one section per platform.
 mesa_renderer() {
+    local platforms
     if [[ -n ${WAYLAND_DISPLAY:-} ]] && command -v eglinfo > /dev/null; then
-        eglinfo 2> /dev/null | awk '
+        # Its status tells of every platform, and some always fail (GBM without a GPU).
+        platforms=$(eglinfo 2> /dev/null) || true
+        awk '
             / platform:$/ { wayland = ($0 == "Wayland platform:") }
             wayland && /^OpenGL .*profile version:.*Mesa/ { found = 1 }
-            END { exit !found }' && return 0
+            END { exit !found }' <<< "$platforms" && return 0
     fi
     [[ -n ${DISPLAY:-} ]] && command -v glxinfo > /dev/null &&
         glxinfo -B 2> /dev/null | grep -q '^OpenGL version string:.*Mesa'
