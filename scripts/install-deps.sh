@@ -11,6 +11,11 @@ packages=(build-essential cmake pkg-config python3-glad
           xvfb xauth xdotool imagemagick mesa-utils)
 if [[ ${1:-} == --tests ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev glslang-tools clang valgrind)
+    # Debian 13's Mesa also offers OpenGL over Vulkan (Zink, on the lavapipe software
+    # driver): the zink test leg runs the suite on it. Debian 12's Zink cannot run it.
+    if [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") != bookworm ]]; then
+        packages+=(mesa-vulkan-drivers)
+    fi
 fi
 if [[ ${1:-} == --package ]]; then
     packages+=(dpkg-dev file)

@@ -5,12 +5,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -41,12 +45,16 @@ long targetFrames() {
     return text ? std::atol(text) : 300;
 }
 
-// Memory is compared between two late checkpoints: once the first frames, the first
-// Tab and the first use of the panel are behind (a driver compiles some shader
-// variants only then, once), and at the end. Only a steady growth shows. The heap in
-// use catches a small leak at once; resident memory can hide one for long, since
-// freed start-up memory takes it in, but also sees memory the heap does not hold.
-constexpr long long heapGrowthSlackBytes = 64 * 1024;
+// Memory is sampled from a late checkpoint on: once the first frames, the first Tab
+// and the first use of the panel are behind (a driver compiles some shader variants
+// only then, once), and then at the end of each of a few equal stretches of frames.
+// A leak grows the heap in every stretch; a driver's own heap moves both ways over a
+// few hundred frames (Zink's by 100 KB and more), so only growth in every stretch
+// fails. The heap in use catches a small leak at once; resident memory can hide one
+// for long, since freed start-up memory takes it in, but also sees memory the heap
+// does not hold.
+constexpr int stretches = 4;
+constexpr long long heapGrowthSlackBytesPerStretch = 16 * 1024;
 constexpr long residentGrowthSlackKilobytes = 4 * 1024;
 
 TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
@@ -69,6 +77,10 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
     const long checkpointFrame = viewer.framesSwapped();
     const long long heapAtCheckpoint = viewer.heapBytesInUse();
     const long residentAtCheckpoint = residentKilobytes(viewer.process().pid());
+    std::vector<long long> heapSamples = {heapAtCheckpoint};
+    const auto stretchEnd = [&](std::size_t stretch) {
+        return checkpointFrame + (frames - checkpointFrame) * static_cast<long>(stretch) / stretches;
+    };
 
     std::mt19937 random(20261215);
     const char* keys[] = {"w", "a", "s", "d"};
@@ -80,6 +92,9 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
         if (const long frame = viewer.framesSwapped(); frame != lastFrame) {
             lastFrame = frame;
             lastFrameAt = std::chrono::steady_clock::now();
+            while (heapSamples.size() < stretches && frame >= stretchEnd(heapSamples.size())) {
+                heapSamples.push_back(viewer.heapBytesInUse());
+            }
         }
         ASSERT_LT(std::chrono::steady_clock::now() - lastFrameAt, tvtest::stallTimeout)
             << "no new frame for " << tvtest::stallTimeout.count() << " s; viewer " << viewer.describeState();
@@ -103,18 +118,27 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
     }
     const long done = viewer.framesSwapped();
     const long long heapAtEnd = viewer.heapBytesInUse();
+    heapSamples.push_back(heapAtEnd);
     const long residentAtEnd = residentKilobytes(viewer.process().pid());
+    std::ostringstream growth;
+    long long leastGrowth = std::numeric_limits<long long>::max();
+    for (std::size_t i = 1; i < heapSamples.size(); ++i) {
+        growth << (i > 1 ? ", " : "") << heapSamples[i] - heapSamples[i - 1];
+        leastGrowth = std::min(leastGrowth, heapSamples[i] - heapSamples[i - 1]);
+    }
     std::cout << done << " frames; after " << checkpointFrame << " frames: heap in use " << heapAtCheckpoint
               << " bytes, resident " << residentAtCheckpoint << " kB; at the end: heap in use " << heapAtEnd
-              << " bytes, resident " << residentAtEnd << " kB" << std::endl;
+              << " bytes, resident " << residentAtEnd << " kB; heap growth per stretch: " << growth.str()
+              << " bytes" << std::endl;
     EXPECT_EQ(viewer.process().output().find("Error 0:"), std::string::npos) << viewer.process().output();
     if (!addressSanitizer) {
         ASSERT_GT(heapAtCheckpoint, 0);
         ASSERT_GT(residentAtCheckpoint, 0);
         EXPECT_GE(done - checkpointFrame, 100) << "too few frames between the checkpoints to see a leak";
-        EXPECT_LE(heapAtEnd - heapAtCheckpoint, heapGrowthSlackBytes)
-            << "the heap grew by " << heapAtEnd - heapAtCheckpoint << " bytes over " << done - checkpointFrame
-            << " frames";
+        ASSERT_EQ(heapSamples.size(), static_cast<std::size_t>(stretches) + 1);
+        EXPECT_LE(leastGrowth, heapGrowthSlackBytesPerStretch)
+            << "the heap grew in every stretch of about " << (done - checkpointFrame) / stretches
+            << " frames, by " << growth.str() << " bytes";
         EXPECT_LE(residentAtEnd - residentAtCheckpoint, residentGrowthSlackKilobytes)
             << "resident memory grew by " << residentAtEnd - residentAtCheckpoint << " kB over "
             << done - checkpointFrame << " frames";

@@ -180,14 +180,24 @@ TEST(StartViewerScript, AViewerThatExitsAtOnceWithoutADisplayIsReported) {
     EXPECT_THAT(run.output, HasSubstr("Requirements in README.md"));
 }
 
-// The test server's Mesa offers 4.5 unless told otherwise, as a virtual machine's
-// desktop would: the script starts the viewer again with the override, says so once,
-// and the viewer runs until it is closed.
+// A desktop whose Mesa offers 4.5 unless told otherwise, as llvmpipe on a virtual
+// machine does: the script starts the viewer again with the override, says so once,
+// and the viewer runs until it is closed. Some Mesa drivers (Zink) offer 4.6 unasked,
+// so the viewer is started through a stand-in that caps Mesa at 4.5 unless the
+// script's override is set.
 TEST(StartViewerScript, OnAMesaDesktopWithout46ItStartsAgainWithTheOverride) {
+    const tvtest::TempDirectory dir("capped");
+    const std::string capped = dir.path() + "/telluvane";
+    const std::string viewer = TELLUVANE_EXECUTABLE;
+    std::ofstream(capped) << "#!/bin/sh\ncd '" << fs::path(viewer).parent_path().string()
+                          << "' && exec env MESA_GL_VERSION_OVERRIDE=${MESA_GL_VERSION_OVERRIDE:-4.5} "
+                             "MESA_GLSL_VERSION_OVERRIDE=${MESA_GLSL_VERSION_OVERRIDE:-450} '"
+                          << viewer << "'\n";
+    fs::permissions(capped, fs::perms::owner_all);
     tvtest::ChildProcess::Options options;
     options.setEnv = {{"DISPLAY", tvtest::suiteDisplay()}};
     options.unsetEnv = {"MESA_GL_VERSION_OVERRIDE", "MESA_GLSL_VERSION_OVERRIDE"};
-    tvtest::ChildProcess run({"/bin/bash", script, TELLUVANE_EXECUTABLE}, options);
+    tvtest::ChildProcess run({"/bin/bash", script, capped}, options);
 
     // The first start fails at once and the second prints its start-up lines: waiting
     // goes on while the output grows.
