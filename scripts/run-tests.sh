@@ -53,7 +53,9 @@ if leg zink; then
         exit 1
     fi
     grep '^OpenGL renderer string' <<< "$info"
+    zink_started=$SECONDS
     ctest --preset default -j "$(nproc)"
+    echo "The suite on Zink took $((SECONDS - zink_started)) s."
     unset MESA_LOADER_DRIVER_OVERRIDE LIBGL_ALWAYS_SOFTWARE
 fi
 

@@ -15,7 +15,7 @@
 namespace tvtest {
 
 struct ViewerOptions {
-    bool copyShaders = true;       // put the eight shader files in the working directory
+    bool copyShaders = true; // put the eight shader files in the working directory
     // The OpenGL version every Mesa driver is told to offer: 4.6 makes llvmpipe offer
     // the context the viewer asks for, 4.5 takes it away on any driver.
     std::string mesaGlVersion = "4.6";

@@ -77,7 +77,8 @@ SunSpan sunAfterFrames(tvtest::ViewerSession& viewer, int frames = 3) {
     return measureSun(viewer.currentScreenshot([](const tvtest::Image& a, const tvtest::Image& b) {
         const SunSpan before = measureSun(a);
         const SunSpan after = measureSun(b);
-        return std::abs(before.centreX - after.centreX) <= 2.0f && std::abs(before.width - after.width) <= 3.0f;
+        return std::abs(before.centreX - after.centreX) <= 2.0f &&
+               std::abs(before.width - after.width) <= 3.0f;
     }));
 }
 
