@@ -11,8 +11,8 @@ packages=(build-essential cmake pkg-config python3-glad
           xvfb xauth xdotool imagemagick mesa-utils)
 if [[ ${1:-} == --tests ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev glslang-tools clang valgrind)
-    # Debian 13's Mesa also offers OpenGL over Vulkan (Zink, on the lavapipe software
-    # driver): the zink test leg runs the suite on it. Debian 12's Zink cannot run it.
+    # Mesa's OpenGL over Vulkan (Zink, on the lavapipe software driver) for the zink
+    # test run, which is Debian 13's alone.
     if [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") != bookworm ]]; then
         packages+=(mesa-vulkan-drivers)
     fi
