@@ -11,6 +11,11 @@ packages=(build-essential cmake pkg-config python3-glad
           xvfb xauth xdotool imagemagick mesa-utils)
 if [[ ${1:-} == --tests ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev glslang-tools clang valgrind)
+    # Mesa's OpenGL over Vulkan (Zink, on the lavapipe software driver) for the zink
+    # test run, which is Debian 13's alone.
+    if [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") != bookworm ]]; then
+        packages+=(mesa-vulkan-drivers)
+    fi
 fi
 # Debian 13's GLFW also runs on Wayland, where a compositor that leaves the window's
 # title bar to the program (GNOME's) needs a libdecor plugin to draw one; the cairo

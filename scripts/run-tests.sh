@@ -4,8 +4,9 @@
 # and leak sanitizers; then fuzzes the sphere mesh for a minute. GL and end-to-end
 # tests run under one Xvfb server that each run starts itself.
 # TELLUVANE_TEST_LEGS="plain asan fuzz" (the default) picks which of the three run;
-# "wayland" (Debian 13, opt-in) adds the end-to-end tests with the viewer as a
-# Wayland client, after the plain run and in its build.
+# opt-in legs: zink (the plain suite again on Mesa's OpenGL over Vulkan) and
+# wayland (the end-to-end tests with the viewer as a Wayland client), both after the
+# plain run and in its build, on Debian 13.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 legs=" ${TELLUVANE_TEST_LEGS:-plain asan fuzz} "
@@ -30,6 +31,33 @@ if leg plain; then
     cmake --preset default -DTELLUVANE_TESTS=ON -DTELLUVANE_BENCH=ON -DTELLUVANE_WERROR=$werror > /dev/null
     cmake --build "$root/build/default" -j "$(nproc)"
     ctest --preset default -j "$(nproc)"
+fi
+
+# The plain suite again on a second OpenGL driver: Zink over the lavapipe Vulkan
+# driver, which offers 4.6 itself. The leg first makes sure the driver really is Zink,
+# since Mesa falls back on llvmpipe quietly when Zink cannot start.
+if leg zink; then
+    need glxinfo Xvfb setsid
+    cmake --preset default -DTELLUVANE_TESTS=ON -DTELLUVANE_BENCH=ON -DTELLUVANE_WERROR=$werror > /dev/null
+    cmake --build "$root/build/default" -j "$(nproc)"
+    export MESA_LOADER_DRIVER_OVERRIDE=zink LIBGL_ALWAYS_SOFTWARE=1
+    info=$(
+        source "$root/scripts/private-xvfb.sh"
+        start_private_xvfb
+        unset MESA_GL_VERSION_OVERRIDE MESA_GLSL_VERSION_OVERRIDE
+        glxinfo -B 2>&1
+    ) || { echo "$info" >&2; exit 1; }
+    if ! grep -q '^OpenGL renderer string: zink' <<< "$info" ||
+        ! grep -q '^OpenGL core profile version string: 4\.6' <<< "$info"; then
+        echo "The zink run needs Mesa's Zink with a 4.6 core profile (mesa-vulkan-drivers); glxinfo -B says:" >&2
+        echo "$info" >&2
+        exit 1
+    fi
+    grep '^OpenGL renderer string' <<< "$info"
+    zink_started=$SECONDS
+    ctest --preset default -j "$(nproc)"
+    echo "The suite on Zink took $((SECONDS - zink_started)) s."
+    unset MESA_LOADER_DRIVER_OVERRIDE LIBGL_ALWAYS_SOFTWARE
 fi
 
 # The viewer as a Wayland client of a headless compositor that the run starts itself.

@@ -3,19 +3,19 @@
 # (trixie) root, as root with no display, the way CI runs them on Debian 12, then
 # makes the Debian package there. Needs root (debootstrap, mounts, chroot). Copies
 # the viewer's screenshot and console log and the package out of the root.
-#   test-debian13.sh [--dir DIR] [--legs "plain wayland asan fuzz"]
+#   test-debian13.sh [--dir DIR] [--legs "plain zink wayland asan fuzz"]
 # DIR (default build/debian13) belongs to this script: the root is made in DIR/root
 # and replaced on every run. --legs runs only some of the test runs (those of
-# run-tests.sh; "wayland" runs only here).
+# run-tests.sh; "zink" and "wayland" run only here).
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 dir=$repo/build/debian13
-legs="plain wayland asan fuzz"
+legs="plain zink wayland asan fuzz"
 while (($# > 0)); do
     case "$1" in
     --dir) dir=${2:?--dir needs a directory}; shift 2 ;;
     --legs) legs=${2:?--legs needs a list}; shift 2 ;;
-    *) echo "usage: $0 [--dir DIR] [--legs \"plain wayland asan fuzz\"]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--dir DIR] [--legs \"plain zink wayland asan fuzz\"]" >&2; exit 2 ;;
     esac
 done
 source "$repo/scripts/need.sh"

@@ -2,6 +2,7 @@
 
 #include "TestDisplay.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -33,12 +34,10 @@ ViewerSession::ViewerSession(const ViewerOptions& options) : display_(suiteDispl
     ChildProcess::Options processOptions;
     processOptions.workingDirectory = dir_.path();
     processOptions.setEnv = {{"DISPLAY", display_}};
-    if (options.glVersionOverride) {
-        processOptions.setEnv.emplace_back("MESA_GL_VERSION_OVERRIDE", "4.6");
-        processOptions.setEnv.emplace_back("MESA_GLSL_VERSION_OVERRIDE", "460");
-    } else {
-        processOptions.unsetEnv = {"MESA_GL_VERSION_OVERRIDE", "MESA_GLSL_VERSION_OVERRIDE"};
-    }
+    std::string glslVersion = options.mesaGlVersion + "0";
+    glslVersion.erase(std::remove(glslVersion.begin(), glslVersion.end(), '.'), glslVersion.end());
+    processOptions.setEnv.emplace_back("MESA_GL_VERSION_OVERRIDE", options.mesaGlVersion);
+    processOptions.setEnv.emplace_back("MESA_GLSL_VERSION_OVERRIDE", glslVersion);
     // Counts frames; the sanitizer runtime accepts a preloaded library ahead of it.
     // The viewer may run as another user (see `launcher`) and must still write there.
     fs::permissions(frameCountDir_.path(), fs::perms::all);
@@ -229,6 +228,25 @@ Image ViewerSession::screenshot() {
                                  "\nviewer " + describeState());
     }
     return readPpm(path);
+}
+
+Image ViewerSession::currentScreenshot(const std::function<bool(const Image&, const Image&)>& same) {
+    requireFrames(1);
+    Image last = screenshot();
+    const auto since = std::chrono::steady_clock::now();
+    for (long shots = 1;; ++shots) {
+        requireFrames(1);
+        Image next = screenshot();
+        if (next.width == last.width && next.height == last.height && same(last, next)) {
+            return next;
+        }
+        if (std::chrono::steady_clock::now() - since >= stallTimeout) {
+            throw std::runtime_error("the picture still changed after " + std::to_string(shots) +
+                                     " screenshots, one frame apart, over " +
+                                     std::to_string(stallTimeout.count()) + " s; viewer " + describeState());
+        }
+        last = std::move(next);
+    }
 }
 
 std::optional<int> ViewerSession::quit() {

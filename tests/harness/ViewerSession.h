@@ -15,8 +15,10 @@
 namespace tvtest {
 
 struct ViewerOptions {
-    bool copyShaders = true;       // put the eight shader files in the working directory
-    bool glVersionOverride = true; // the Mesa override that makes llvmpipe offer 4.6
+    bool copyShaders = true; // put the eight shader files in the working directory
+    // The OpenGL version every Mesa driver is told to offer: 4.6 makes llvmpipe offer
+    // the context the viewer asks for, 4.5 takes it away on any driver.
+    std::string mesaGlVersion = "4.6";
     std::vector<std::pair<std::string, std::string>> extraEnv;
     // Runs in the working directory after the shader files are copied, before launch.
     std::function<void(const std::string& dir)> prepare;
@@ -72,6 +74,12 @@ public:
     void click(int button);
     void scroll(int clicks); // positive: wheel up
     Image screenshot();
+    // The picture once the input so far has reached it: a screenshot after each new
+    // frame until two in a row are the `same`. A frame reaches the window some swaps
+    // after it is drawn, more of them on drivers that present through a swap chain
+    // (Zink), so no fixed count of frames makes a picture current. Throws when the
+    // viewer stops drawing, or when its picture keeps changing for stallTimeout.
+    Image currentScreenshot(const std::function<bool(const Image& before, const Image& after)>& same);
     // Holds Escape down until the viewer exits; the exit status, or nothing when it
     // stalls (no frame, no output for stallTimeout) before it has gone.
     std::optional<int> quit();

@@ -70,10 +70,16 @@ SunSpan measureSun(const tvtest::Image& image) {
 
 // A software-rendered frame takes about a second, and input reaches the picture a frame
 // or two after it arrives (keys are polled before the scene is drawn, the view is taken
-// before the keys are polled): wait for a few frames and measure the last.
+// before the keys are polled): wait for a few frames, then measure the picture once it
+// is current, when the sun stays put from one frame to the next (it spins in place).
 SunSpan sunAfterFrames(tvtest::ViewerSession& viewer, int frames = 3) {
     EXPECT_TRUE(viewer.waitForFrames(frames)) << "the viewer stopped drawing";
-    return measureSun(viewer.screenshot());
+    return measureSun(viewer.currentScreenshot([](const tvtest::Image& a, const tvtest::Image& b) {
+        const SunSpan before = measureSun(a);
+        const SunSpan after = measureSun(b);
+        return std::abs(before.centreX - after.centreX) <= 2.0f &&
+               std::abs(before.width - after.width) <= 3.0f;
+    }));
 }
 
 // The first cursor event after capture only records the position. Spend it on a tiny
@@ -174,6 +180,14 @@ Span findSliderFrame(const tvtest::Image& image) {
     return widest;
 }
 
+// The panel once the pointer's last event has reached it: the slider looks the same
+// in two pictures a frame apart.
+tvtest::Image panelAfterFrames(tvtest::ViewerSession& viewer) {
+    EXPECT_TRUE(viewer.waitForFrames(2)) << "the viewer stopped drawing";
+    return viewer.currentScreenshot(
+        [](const tvtest::Image& a, const tvtest::Image& b) { return changedPixels(a, b, sliderBand) == 0; });
+}
+
 // Mouse buttons held across motions, as a drag needs.
 void pressButton(bool down) {
     tvtest::xdotool(down ? "mousedown 1" : "mouseup 1");
@@ -195,8 +209,7 @@ TEST_F(ViewerInput, TabFreesTheCursorForThePanelAndRecapturesWithoutAJump) {
 
     // The panel follows the pointer: the slider lights up under it.
     viewer.moveMouseTo(sliderLeftX, sliderY);
-    sunAfterFrames(viewer, 2);
-    const tvtest::Image hovered = viewer.screenshot();
+    const tvtest::Image hovered = panelAfterFrames(viewer);
     // A press at the slider's left end takes the noise scale to the bottom of its
     // range (-10); a drag while held to a third of its length takes it to about zero.
     // The slider keeps its grab (10 pixels) inside the frame, 2 pixels in from each
@@ -205,11 +218,9 @@ TEST_F(ViewerInput, TabFreesTheCursorForThePanelAndRecapturesWithoutAJump) {
     ASSERT_GT(frame.right - frame.left, 40) << "no slider at the panel's first-use place";
     const int zeroX = frame.left + 7 + (frame.right - frame.left + 1 - 14) / 3;
     pressButton(true);
-    sunAfterFrames(viewer, 2);
-    const tvtest::Image pressed = viewer.screenshot();
+    const tvtest::Image pressed = panelAfterFrames(viewer);
     viewer.moveMouseTo(zeroX, sliderY);
-    sunAfterFrames(viewer, 2);
-    const tvtest::Image dragged = viewer.screenshot();
+    const tvtest::Image dragged = panelAfterFrames(viewer);
     pressButton(false);
     for (const tvtest::Image* image : {&away, &hovered, &pressed, &dragged}) {
         ASSERT_FALSE(image->empty());

@@ -1,16 +1,21 @@
-// Random input for many frames: no GL error, no crash, and resident memory flat
-// once warmed up. TELLUVANE_SOAK_FRAMES sets the length (300 by default).
+// Random input for many frames: no GL error, no crash, and memory that does not
+// climb once warmed up. TELLUVANE_SOAK_FRAMES sets the length (900 by default; 300
+// under the address sanitizer, where memory is not judged).
 #include "TestDisplay.h"
 #include "ViewerSession.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -38,16 +43,22 @@ long residentKilobytes(pid_t pid) {
 
 long targetFrames() {
     const char* text = std::getenv("TELLUVANE_SOAK_FRAMES");
-    return text ? std::atol(text) : 300;
+    return text ? std::atol(text) : addressSanitizer ? 300 : 900;
 }
 
-// Memory is compared between two late checkpoints: once the first frames, the first
-// Tab and the first use of the panel are behind (a driver compiles some shader
-// variants only then, once), and at the end. Only a steady growth shows. The heap in
-// use catches a small leak at once; resident memory can hide one for long, since
-// freed start-up memory takes it in, but also sees memory the heap does not hold.
-constexpr long long heapGrowthSlackBytes = 64 * 1024;
-constexpr long residentGrowthSlackKilobytes = 4 * 1024;
+// Memory is watched from a late checkpoint on: once the first frames, the first Tab
+// and the first use of the panel are behind (a driver compiles some shader variants
+// only then, once). The frames after it fall into a few equal stretches, and each
+// stretch's floor is the least memory seen after any of its frames. A driver's own
+// memory moves: Zink's heap goes up and down by 100 KB and more over a few hundred
+// frames and can drift up by some 0.7 KB a frame for as long, and its resident memory
+// climbs by some 3 KB a frame. A leak of ours lifts every floor over the one before
+// it, by its size per frame: only a rise in every stretch, faster than the slack,
+// fails. The heap in use catches a small leak at once; resident memory sees what the
+// heap does not hold (GL objects), which leaks in larger pieces.
+constexpr long stretches = 4;
+constexpr long long heapRiseSlackBytesPerFrame = 1536;
+constexpr long residentRiseSlackKilobytesPerFrame = 16;
 
 TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
     const long frames = targetFrames();
@@ -69,6 +80,8 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
     const long checkpointFrame = viewer.framesSwapped();
     const long long heapAtCheckpoint = viewer.heapBytesInUse();
     const long residentAtCheckpoint = residentKilobytes(viewer.process().pid());
+    std::vector<long long> heapFloors(stretches, std::numeric_limits<long long>::max());
+    std::vector<long> residentFloors(stretches, std::numeric_limits<long>::max());
 
     std::mt19937 random(20261215);
     const char* keys[] = {"w", "a", "s", "d"};
@@ -80,6 +93,11 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
         if (const long frame = viewer.framesSwapped(); frame != lastFrame) {
             lastFrame = frame;
             lastFrameAt = std::chrono::steady_clock::now();
+            const long stretch = std::min(stretches - 1, (frame - checkpointFrame) * stretches /
+                                                             std::max(1L, frames - checkpointFrame));
+            heapFloors[stretch] = std::min(heapFloors[stretch], viewer.heapBytesInUse());
+            residentFloors[stretch] =
+                std::min(residentFloors[stretch], residentKilobytes(viewer.process().pid()));
         }
         ASSERT_LT(std::chrono::steady_clock::now() - lastFrameAt, tvtest::stallTimeout)
             << "no new frame for " << tvtest::stallTimeout.count() << " s; viewer " << viewer.describeState();
@@ -104,20 +122,36 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
     const long done = viewer.framesSwapped();
     const long long heapAtEnd = viewer.heapBytesInUse();
     const long residentAtEnd = residentKilobytes(viewer.process().pid());
+    // Stretches in which a floor rose faster than its slack.
+    const long stretchFrames = std::max(1L, (done - checkpointFrame) / stretches);
+    std::ostringstream heapText, residentText;
+    long heapRises = 0;
+    long residentRises = 0;
+    for (long i = 0; i < stretches; ++i) {
+        heapText << (i > 0 ? ", " : "") << heapFloors[i];
+        residentText << (i > 0 ? ", " : "") << residentFloors[i];
+        if (i > 0) {
+            heapRises += heapFloors[i] - heapFloors[i - 1] > heapRiseSlackBytesPerFrame * stretchFrames;
+            residentRises += residentFloors[i] - residentFloors[i - 1] >
+                             residentRiseSlackKilobytesPerFrame * stretchFrames;
+        }
+    }
     std::cout << done << " frames; after " << checkpointFrame << " frames: heap in use " << heapAtCheckpoint
               << " bytes, resident " << residentAtCheckpoint << " kB; at the end: heap in use " << heapAtEnd
-              << " bytes, resident " << residentAtEnd << " kB" << std::endl;
+              << " bytes, resident " << residentAtEnd << " kB; floors of " << stretches
+              << " stretches of about " << stretchFrames << " frames: heap in use " << heapText.str()
+              << " bytes, resident " << residentText.str() << " kB" << std::endl;
     EXPECT_EQ(viewer.process().output().find("Error 0:"), std::string::npos) << viewer.process().output();
     if (!addressSanitizer) {
         ASSERT_GT(heapAtCheckpoint, 0);
         ASSERT_GT(residentAtCheckpoint, 0);
         EXPECT_GE(done - checkpointFrame, 100) << "too few frames between the checkpoints to see a leak";
-        EXPECT_LE(heapAtEnd - heapAtCheckpoint, heapGrowthSlackBytes)
-            << "the heap grew by " << heapAtEnd - heapAtCheckpoint << " bytes over " << done - checkpointFrame
-            << " frames";
-        EXPECT_LE(residentAtEnd - residentAtCheckpoint, residentGrowthSlackKilobytes)
-            << "resident memory grew by " << residentAtEnd - residentAtCheckpoint << " kB over "
-            << done - checkpointFrame << " frames";
+        EXPECT_LT(heapRises, stretches - 1)
+            << "the heap's floor rose by over " << heapRiseSlackBytesPerFrame
+            << " bytes a frame in every stretch: " << heapText.str() << " bytes";
+        EXPECT_LT(residentRises, stretches - 1)
+            << "resident memory's floor rose by over " << residentRiseSlackKilobytesPerFrame
+            << " kB a frame in every stretch: " << residentText.str() << " kB";
     }
     const auto status = viewer.quit();
     ASSERT_TRUE(status.has_value());

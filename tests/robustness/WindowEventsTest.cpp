@@ -73,7 +73,13 @@ TEST_F(WindowEvents, SurviveResizeBurstsAndExtremeSizesThenDrawAWholeCentredPict
         EXPECT_TRUE(viewer.waitForFrames(2)) << width << " x " << height;
         expectHealthy();
     }
-    const tvtest::Image shot = viewer.screenshot();
+    // The sun spins, so pictures of one view differ a little: they agree when the disc
+    // stays where it is.
+    const tvtest::Image shot = viewer.currentScreenshot([](const tvtest::Image& a, const tvtest::Image& b) {
+        const Centroid before = brightCentroid(a);
+        const Centroid after = brightCentroid(b);
+        return std::abs(before.x - after.x) <= 2.0 && std::abs(before.y - after.y) <= 2.0;
+    });
     ASSERT_EQ(shot.width, 1000);
     ASSERT_EQ(shot.height, 700);
     // The sun sits at the centre of the view; a picture left at another size would

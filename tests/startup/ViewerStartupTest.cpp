@@ -66,7 +66,8 @@ TEST(ViewerStartup, NormalRunPrintsItsStartupLinesAndEscapeClosesIt) {
 
 TEST(ViewerStartup, WithoutA46ContextWindowCreationFails) {
     tvtest::ViewerOptions options;
-    options.glVersionOverride = false;
+    // Zink offers 4.6 unasked: the cap makes any Mesa driver refuse it.
+    options.mesaGlVersion = "4.5";
     tvtest::ViewerSession session(options);
 
     EXPECT_EQ(session.waitForExit(), 255);

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# The whole frame on Zink (Mesa's OpenGL over the lavapipe Vulkan driver, Debian 13)
+# beside llvmpipe, in one run under one Xvfb: frame_bench's frame benchmarks on
+# llvmpipe, Zink, llvmpipe, Zink, so that both drivers share whatever else the machine
+# is doing, then each view's frame time on each driver and their ratio. Each run first
+# checks, with glxinfo, that Mesa picked the driver it was meant to.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$root/build/default
+
+"$root/scripts/install-deps.sh" --tests
+source "$root/scripts/need.sh"
+need cmake nproc python3 Xvfb setsid glxinfo
+cd "$root"
+cmake --preset default -DTELLUVANE_BENCH=ON > /dev/null
+cmake --build "$build" -j "$(nproc)" --target frame_bench
+
+source "$root/scripts/private-xvfb.sh"
+start_private_xvfb
+
+out=$build/bench-results
+mkdir -p "$out"
+llvmpipe=(MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460)
+zink=(-u MESA_GL_VERSION_OVERRIDE -u MESA_GLSL_VERSION_OVERRIDE MESA_LOADER_DRIVER_OVERRIDE=zink
+      LIBGL_ALWAYS_SOFTWARE=1)
+run() {
+    local driver=$1 round=$2 renderer
+    local -n settings=$driver
+    renderer=$(env "${settings[@]}" glxinfo -B | sed -n 's/^OpenGL renderer string: //p')
+    if [[ $renderer != "$driver"* ]]; then
+        echo "Asked for $driver, Mesa gave: ${renderer:-no renderer}" >&2
+        exit 1
+    fi
+    echo "Round $round on $renderer"
+    env "${settings[@]}" "$build/bench/app/frame_bench" --benchmark_filter='^BM_Frame/' \
+        --benchmark_out="$out/frame-$driver-$round.json" --benchmark_out_format=json > /dev/null
+}
+for round in 1 2; do
+    run llvmpipe "$round"
+    run zink "$round"
+done
+
+python3 - "$out" <<'PY'
+import json, sys
+out = sys.argv[1]
+def medians(driver):
+    times = {}
+    for round in (1, 2):
+        for b in json.load(open(f"{out}/frame-{driver}-{round}.json"))["benchmarks"]:
+            if b["name"].endswith("_median"):
+                times.setdefault(b["name"].split("/")[1], []).append(b["real_time"])
+    return {view: sum(t) / len(t) for view, t in times.items()}
+llvmpipe, zink = medians("llvmpipe"), medians("zink")
+print()
+print("Frame time, the median of 15 frames, averaged over two rounds per driver:")
+print()
+print("| View | llvmpipe | Zink | Zink ÷ llvmpipe |")
+print("|---|---|---|---|")
+for view in llvmpipe:
+    print(f"| {view.replace('_', ' ')} | {llvmpipe[view]:.0f} ms | {zink[view]:.0f} ms | {zink[view] / llvmpipe[view]:.2f} |")
+PY
