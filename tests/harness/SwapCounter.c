@@ -2,13 +2,18 @@
  * after every swap, writes the count and the bytes the C heap holds in use (the
  * allocator's own figure, which a small leak moves at once, while resident memory
  * may not: freed start-up memory takes it in for a long time) to the file named by
- * TELLUVANE_SWAP_COUNT_FILE. */
+ * TELLUVANE_SWAP_COUNT_FILE. A viewer that crashes leaves its stack on standard
+ * error, so a crash seen once in a test run can still be told apart: ours or the
+ * driver's. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <execinfo.h>
 #include <fcntl.h>
 #include <malloc.h>
+#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <unistd.h>
 
 typedef struct GLFWwindow GLFWwindow;
@@ -34,5 +39,34 @@ void glfwSwapBuffers(GLFWwindow* window) {
         if (pwrite(fd, text, (size_t)n, 0) < 0) {
             fd = -1;
         }
+    }
+}
+
+static void reportCrash(int signal) {
+    static const char heading[] = "Fatal signal in the viewer; its stack:\n";
+    void* frames[64];
+    const int count = backtrace(frames, 64);
+    if (write(STDERR_FILENO, heading, sizeof heading - 1) >= 0) {
+        backtrace_symbols_fd(frames, count, STDERR_FILENO);
+    }
+    /* The handler was installed with SA_RESETHAND: the signal now ends the process
+     * with its usual status. */
+    raise(signal);
+}
+
+/* Only where nothing else handles them: a sanitizer's own report comes first. */
+__attribute__((constructor)) static void installCrashReport(void) {
+    const int signals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+    for (size_t i = 0; i < sizeof signals / sizeof signals[0]; ++i) {
+        struct sigaction current;
+        if (sigaction(signals[i], NULL, &current) != 0 || current.sa_handler != SIG_DFL) {
+            continue;
+        }
+        struct sigaction report;
+        memset(&report, 0, sizeof report);
+        report.sa_handler = reportCrash;
+        report.sa_flags = (int)SA_RESETHAND | SA_NODEFER;
+        sigemptyset(&report.sa_mask);
+        sigaction(signals[i], &report, NULL);
     }
 }
