@@ -56,23 +56,8 @@ ViewerSession::ViewerSession(const ViewerOptions& options) : display_(suiteDispl
 }
 
 bool ViewerSession::waitOnProgress(const std::function<bool()>& done) {
-    const auto mark = [&] { return std::pair(framesSwapped(), process_->outputBytes()); };
-    auto last = mark();
-    auto progressAt = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (!process_->running()) {
-            return false;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (const auto current = mark(); current != last) {
-            last = current;
-            progressAt = now;
-        } else if (now - progressAt >= stallTimeout) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
+    return waitOnViewerProgress(
+        *process_, [this] { return framesSwapped(); }, done);
 }
 
 bool ViewerSession::waitUntilRunning() {

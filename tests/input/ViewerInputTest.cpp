@@ -2,6 +2,7 @@
 // screenshots. At the start the sun is the big bright disc in the middle of the window
 // and the planet is out of view.
 #include "Process.h"
+#include "SunSpan.h"
 #include "TestDisplay.h"
 #include "ViewerSession.h"
 
@@ -21,52 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Rows through the middle of the window. The pitch stays 0, so the sun's centre stays
-// on them, while the planet (below the sun's equator) and the panel (top left) do not
-// reach them.
-constexpr int firstRow = 415;
-constexpr int lastRow = 435;
-constexpr float brightLuminance = 0.25f;
-
-// The sun's widest bright run across the middle rows: its width and where its middle is.
-struct SunSpan {
-    float width = 0.0f;
-    float centreX = 0.0f;
-};
-
-std::ostream& operator<<(std::ostream& os, const SunSpan& s) {
-    return os << "{width " << s.width << ", centre " << s.centreX << "}";
-}
-
-SunSpan measureSun(const tvtest::Image& image) {
-    SunSpan span;
-    int rows = 0;
-    for (int y = firstRow; y <= lastRow && y < image.height; ++y) {
-        int bestStart = 0;
-        int bestLength = 0;
-        int start = -1;
-        for (int x = 0; x <= image.width; ++x) {
-            const bool bright = x < image.width && image.luminance(x, y) > brightLuminance;
-            if (bright && start < 0) {
-                start = x;
-            } else if (!bright && start >= 0) {
-                if (x - start > bestLength) {
-                    bestStart = start;
-                    bestLength = x - start;
-                }
-                start = -1;
-            }
-        }
-        span.width += static_cast<float>(bestLength);
-        span.centreX += static_cast<float>(bestStart) + static_cast<float>(bestLength) / 2.0f;
-        ++rows;
-    }
-    if (rows > 0) {
-        span.width /= static_cast<float>(rows);
-        span.centreX /= static_cast<float>(rows);
-    }
-    return span;
-}
+using tvtest::measureSun;
+using tvtest::SunSpan;
 
 // A software-rendered frame takes about a second, and input reaches the picture a frame
 // or two after it arrives (keys are polled before the scene is drawn, the view is taken

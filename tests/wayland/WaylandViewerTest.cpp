@@ -2,6 +2,7 @@
 // a headless compositor: keys and buttons as real key codes, relative pointer motion,
 // screenshots of the output, which the window fills. At the start the sun is the big
 // bright disc in the middle and the panel sits at the top left.
+#include "SunSpan.h"
 #include "WaylandSession.h"
 
 #include <glm/common.hpp>
@@ -19,51 +20,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// Rows through the middle of the window: the pitch stays 0, so the sun's centre stays
-// on them, while the planet and the panel never reach them.
-constexpr int firstRow = 415;
-constexpr int lastRow = 435;
-constexpr float brightLuminance = 0.25f;
-
-struct SunSpan {
-    float width = 0.0f;
-    float centreX = 0.0f;
-};
-
-std::ostream& operator<<(std::ostream& os, const SunSpan& s) {
-    return os << "{width " << s.width << ", centre " << s.centreX << "}";
-}
-
-// The widest bright run across the middle rows, averaged.
-SunSpan measureSun(const tvtest::Image& image) {
-    SunSpan span;
-    int rows = 0;
-    for (int y = firstRow; y <= lastRow && y < image.height; ++y) {
-        int bestStart = 0;
-        int bestLength = 0;
-        int start = -1;
-        for (int x = 0; x <= image.width; ++x) {
-            const bool bright = x < image.width && image.luminance(x, y) > brightLuminance;
-            if (bright && start < 0) {
-                start = x;
-            } else if (!bright && start >= 0) {
-                if (x - start > bestLength) {
-                    bestStart = start;
-                    bestLength = x - start;
-                }
-                start = -1;
-            }
-        }
-        span.width += static_cast<float>(bestLength);
-        span.centreX += static_cast<float>(bestStart) + static_cast<float>(bestLength) / 2.0f;
-        ++rows;
-    }
-    if (rows > 0) {
-        span.width /= static_cast<float>(rows);
-        span.centreX /= static_cast<float>(rows);
-    }
-    return span;
-}
+using tvtest::measureSun;
+using tvtest::SunSpan;
 
 constexpr int maxFramesToShow = 30;
 
