@@ -167,25 +167,4 @@ std::string runShell(const std::string& command, int* status) {
     return result;
 }
 
-bool waitOnViewerProgress(ChildProcess& process, const std::function<long()>& frames,
-                          const std::function<bool()>& done) {
-    const auto mark = [&] { return std::pair(frames(), process.outputBytes()); };
-    auto last = mark();
-    auto progressAt = std::chrono::steady_clock::now();
-    while (!done()) {
-        if (!process.running()) {
-            return false;
-        }
-        const auto now = std::chrono::steady_clock::now();
-        if (const auto current = mark(); current != last) {
-            last = current;
-            progressAt = now;
-        } else if (now - progressAt >= stallTimeout) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return true;
-}
-
 } // namespace tvtest

@@ -64,10 +64,4 @@ private:
 // status goes to *status when given.
 std::string runShell(const std::string& command, int* status = nullptr);
 
-// Polls `done` until it holds, while the viewer `process` makes progress: a new count
-// of swapped `frames` or new output. False when it exits first or shows no progress
-// for stallTimeout.
-bool waitOnViewerProgress(ChildProcess& process, const std::function<long()>& frames,
-                          const std::function<bool()>& done);
-
 } // namespace tvtest

@@ -38,35 +38,22 @@ ViewerSession::ViewerSession(const ViewerOptions& options) : display_(suiteDispl
     glslVersion.erase(std::remove(glslVersion.begin(), glslVersion.end(), '.'), glslVersion.end());
     processOptions.setEnv.emplace_back("MESA_GL_VERSION_OVERRIDE", options.mesaGlVersion);
     processOptions.setEnv.emplace_back("MESA_GLSL_VERSION_OVERRIDE", glslVersion);
-    // Counts frames; the sanitizer runtime accepts a preloaded library ahead of it.
-    // The viewer may run as another user (see `launcher`) and must still write there.
-    fs::permissions(frameCountDir_.path(), fs::perms::all);
-    frameCountPath_ = frameCountDir_.path() + "/count";
-    const char* asanOptions = std::getenv("ASAN_OPTIONS");
-    processOptions.setEnv.emplace_back("LD_PRELOAD", TELLUVANE_SWAP_COUNTER);
-    processOptions.setEnv.emplace_back("TELLUVANE_SWAP_COUNT_FILE", frameCountPath_);
-    processOptions.setEnv.emplace_back("ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") +
-                                                           ":verify_asan_link_order=0");
     for (const auto& entry : options.extraEnv) {
         processOptions.setEnv.push_back(entry);
     }
     std::vector<std::string> argv = options.launcher;
     argv.push_back(options.executable.empty() ? TELLUVANE_EXECUTABLE : options.executable);
-    process_ = std::make_unique<ChildProcess>(argv, processOptions);
-}
-
-bool ViewerSession::waitOnProgress(const std::function<bool()>& done) {
-    return waitOnViewerProgress(
-        *process_, [this] { return framesSwapped(); }, done);
+    viewer_ = std::make_unique<CountedViewer>(argv, processOptions);
 }
 
 bool ViewerSession::waitUntilRunning() {
-    const bool shown = waitOnProgress([&] {
+    const bool shown = viewer_->waitOnProgress([&] {
         // Exit status 1 only says that no window matched yet.
         int status = 0;
-        const std::string found = runShell("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
-                                               std::to_string(process_->pid()) + " --name '^Telluvane$' 2>&1",
-                                           &status);
+        const std::string found =
+            runShell("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
+                         std::to_string(viewer_->process().pid()) + " --name '^Telluvane$' 2>&1",
+                     &status);
         if (status == 0) {
             window_ = found.substr(0, found.find('\n'));
         } else if (status != 1) {
@@ -90,50 +77,6 @@ bool ViewerSession::waitUntilRunning() {
     // Key events go to the window under the pointer when no window manager runs.
     moveMouseTo(600, 425);
     return true;
-}
-
-long ViewerSession::framesSwapped() const {
-    std::ifstream file(frameCountPath_);
-    long frames = 0;
-    file >> frames;
-    return frames;
-}
-
-long long ViewerSession::heapBytesInUse() const {
-    std::ifstream file(frameCountPath_);
-    long frames = 0;
-    long long bytes = 0;
-    file >> frames >> bytes;
-    return bytes;
-}
-
-bool ViewerSession::waitForFrames(long count) {
-    const long target = framesSwapped() + count;
-    return waitOnProgress([&] { return framesSwapped() >= target; });
-}
-
-void ViewerSession::requireFrames(long count) {
-    const long before = framesSwapped();
-    if (!waitForFrames(count)) {
-        throw std::runtime_error("waited for " + std::to_string(count) + " more frames after frame " +
-                                 std::to_string(before) + " with no progress for " +
-                                 std::to_string(stallTimeout.count()) + " s; viewer " + describeState());
-    }
-}
-
-std::optional<int> ViewerSession::waitForExit() {
-    return process_->waitForExitWhileProgressing(stallTimeout, [this] { return framesSwapped(); });
-}
-
-std::string ViewerSession::describeState() {
-    if (process_->running()) {
-        return "running, " + std::to_string(framesSwapped()) + " frames swapped";
-    }
-    const std::string errors = process_->errorOutput();
-    constexpr std::size_t tail = 2000;
-    return "exited with status " +
-           std::to_string(process_->waitForExit(std::chrono::seconds(0)).value_or(-1)) +
-           "; standard error ends:\n" + (errors.size() > tail ? errors.substr(errors.size() - tail) : errors);
 }
 
 void ViewerSession::xdotool(const std::string& arguments) {

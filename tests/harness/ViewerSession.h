@@ -3,6 +3,7 @@
 // through ImageMagick's import.
 #pragma once
 
+#include "CountedViewer.h"
 #include "Ppm.h"
 #include "Process.h"
 
@@ -41,26 +42,19 @@ public:
     explicit ViewerSession(const ViewerOptions& options = {});
 
     const std::string& workingDirectory() const { return dir_.path(); }
-    ChildProcess& process() { return *process_; }
+    ChildProcess& process() { return viewer_->process(); }
 
     // Waits for the visible window and for a few frames to have been swapped. Fails
     // when the viewer exits first or makes no progress (window, frame, output) for
     // stallTimeout.
     bool waitUntilRunning();
-    // Frames swapped so far, counted by a library preloaded into the viewer.
-    long framesSwapped() const;
-    // Bytes of the viewer's C heap in use at its last swap (meaningless under a
-    // sanitizer, whose allocator the count does not see).
-    long long heapBytesInUse() const;
-    // Waits until `count` more frames than now have been swapped; false when the
-    // viewer exits first or swaps no frame and prints nothing for stallTimeout.
-    bool waitForFrames(long count);
-    // As waitForFrames, but throws, saying whether the viewer died or stalled.
-    void requireFrames(long count);
-    // Waits for the viewer to exit on its own, while it makes progress.
-    std::optional<int> waitForExit();
-    // "running", or how the viewer ended, with the end of its standard error.
-    std::string describeState();
+    // The viewer's frames, heap, progress and state (see CountedViewer).
+    long framesSwapped() const { return viewer_->framesSwapped(); }
+    long long heapBytesInUse() const { return viewer_->heapBytesInUse(); }
+    bool waitForFrames(long count) { return viewer_->waitForFrames(count); }
+    void requireFrames(long count) { viewer_->requireFrames(count); }
+    std::optional<int> waitForExit() { return viewer_->waitForExit(); }
+    std::string describeState() { return viewer_->describeState(); }
     const std::string& windowId() const { return window_; }
 
     // Holds a key down for the given time and at least two frames (the viewer polls
@@ -85,17 +79,12 @@ public:
     std::optional<int> quit();
 
 private:
-    // Declared before the process, so they outlive the viewer that writes into them.
+    // Declared before the viewer, so it outlives the viewer that works in it.
     TempDirectory dir_{"viewer"};
-    TempDirectory frameCountDir_{"frames"};
     std::string display_;
     std::string window_;
-    std::string frameCountPath_;
-    std::unique_ptr<ChildProcess> process_;
+    std::unique_ptr<CountedViewer> viewer_;
     void xdotool(const std::string& arguments);
-    // Polls until done() holds; false when the viewer exits first or shows no
-    // progress (a new frame, new output) for stallTimeout.
-    bool waitOnProgress(const std::function<bool()>& done);
 };
 
 // The eight shader files the viewer reads.

@@ -154,21 +154,15 @@ WaylandViewer::WaylandViewer(const std::vector<std::pair<std::string, std::strin
     for (const auto& name : shaderFileNames()) {
         fs::copy_file(fs::path(TELLUVANE_SHADER_DIR) / name, fs::path(dir_.path()) / name);
     }
-    frameCountPath_ = frameCountDir_.path() + "/count";
     ChildProcess::Options options;
     options.workingDirectory = dir_.path();
     options.unsetEnv = {"DISPLAY"};
-    const char* asanOptions = std::getenv("ASAN_OPTIONS");
-    options.setEnv = {
-        {"XDG_RUNTIME_DIR", compositor_.runtimeDir},
-        {"WAYLAND_DISPLAY", compositor_.waylandDisplay},
-        {"MESA_GL_VERSION_OVERRIDE", "4.6"},
-        {"MESA_GLSL_VERSION_OVERRIDE", "460"},
-        {"LD_PRELOAD", TELLUVANE_SWAP_COUNTER},
-        {"TELLUVANE_SWAP_COUNT_FILE", frameCountPath_},
-        {"ASAN_OPTIONS", std::string(asanOptions ? asanOptions : "") + ":verify_asan_link_order=0"}};
+    options.setEnv = {{"XDG_RUNTIME_DIR", compositor_.runtimeDir},
+                      {"WAYLAND_DISPLAY", compositor_.waylandDisplay},
+                      {"MESA_GL_VERSION_OVERRIDE", "4.6"},
+                      {"MESA_GLSL_VERSION_OVERRIDE", "460"}};
     options.setEnv.insert(options.setEnv.end(), extraEnv.begin(), extraEnv.end());
-    process_ = std::make_unique<ChildProcess>(std::vector<std::string>{TELLUVANE_EXECUTABLE}, options);
+    viewer_ = std::make_unique<CountedViewer>(std::vector<std::string>{TELLUVANE_EXECUTABLE}, options);
 }
 
 void WaylandViewer::reconnectInput() {
@@ -187,17 +181,12 @@ std::string WaylandViewer::run(const std::string& command) {
     return output;
 }
 
-bool WaylandViewer::waitOnProgress(const std::function<bool()>& done) {
-    return waitOnViewerProgress(
-        *process_, [this] { return framesSwapped(); }, done);
-}
-
 std::string WaylandViewer::windowShell() {
     // Prints the shell of the viewer's window titled "Telluvane", or nothing.
     const std::string script = "import json, sys\n"
                                "def walk(node):\n"
                                "    if node.get('pid') == " +
-                               std::to_string(process_->pid()) +
+                               std::to_string(viewer_->process().pid()) +
                                " and node.get('name') == 'Telluvane':\n"
                                "        print(node.get('shell'))\n"
                                "    for child in node.get('nodes', []) + node.get('floating_nodes', []):\n"
@@ -207,38 +196,10 @@ std::string WaylandViewer::windowShell() {
 }
 
 bool WaylandViewer::waitUntilRunning() {
-    if (!waitOnProgress([&] { return !windowShell().empty(); })) {
+    if (!viewer_->waitOnProgress([&] { return !windowShell().empty(); })) {
         return false;
     }
     return waitForFrames(3);
-}
-
-long WaylandViewer::framesSwapped() const {
-    std::ifstream file(frameCountPath_);
-    long frames = 0;
-    file >> frames;
-    return frames;
-}
-
-bool WaylandViewer::waitForFrames(long count) {
-    const long target = framesSwapped() + count;
-    return waitOnProgress([&] { return framesSwapped() >= target; });
-}
-
-void WaylandViewer::requireFrames(long count) {
-    if (!waitForFrames(count)) {
-        throw std::runtime_error("the viewer made no progress for " + std::to_string(stallTimeout.count()) +
-                                 " s; viewer " + describeState());
-    }
-}
-
-std::string WaylandViewer::describeState() {
-    if (process_->running()) {
-        return "running, " + std::to_string(framesSwapped()) + " frames swapped";
-    }
-    return "exited with status " +
-           std::to_string(process_->waitForExit(std::chrono::seconds(0)).value_or(-1)) +
-           "; standard error:\n" + process_->errorOutput();
 }
 
 void WaylandViewer::holdKey(const std::string& key, std::chrono::milliseconds duration) {
@@ -282,8 +243,7 @@ Image WaylandViewer::screenshot() {
 
 std::optional<int> WaylandViewer::quit() {
     input_->keyDown("esc");
-    const std::optional<int> status =
-        process_->waitForExitWhileProgressing(stallTimeout, [this] { return framesSwapped(); });
+    const std::optional<int> status = viewer_->waitForExit();
     input_->keyUp("esc");
     return status;
 }

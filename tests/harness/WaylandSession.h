@@ -4,6 +4,7 @@
 // screenshots through grim, the window's shell and title through sway's IPC.
 #pragma once
 
+#include "CountedViewer.h"
 #include "Ppm.h"
 #include "Process.h"
 
@@ -67,7 +68,7 @@ public:
     // input session first, so the seat has a keyboard and pointer from the start.
     explicit WaylandViewer(const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
 
-    ChildProcess& process() { return *process_; }
+    ChildProcess& process() { return viewer_->process(); }
     const TestCompositor& compositor() const { return compositor_; }
     InputSession& input() { return *input_; }
     // Closes the input session and opens a new one: the seat's keyboard and pointer
@@ -78,10 +79,10 @@ public:
     bool waitUntilRunning();
     // The shell of the viewer's window as sway reports it (e.g. "xdg_shell").
     std::string windowShell();
-    long framesSwapped() const;
-    bool waitForFrames(long count);
-    void requireFrames(long count);
-    std::string describeState();
+    long framesSwapped() const { return viewer_->framesSwapped(); }
+    bool waitForFrames(long count) { return viewer_->waitForFrames(count); }
+    void requireFrames(long count) { viewer_->requireFrames(count); }
+    std::string describeState() { return viewer_->describeState(); }
 
     // Holds a key for the given time and at least two frames.
     void holdKey(const std::string& key, std::chrono::milliseconds duration);
@@ -96,12 +97,9 @@ public:
 
 private:
     TempDirectory dir_{"viewer"};
-    TempDirectory frameCountDir_{"frames"};
     TestCompositor compositor_;
-    std::string frameCountPath_;
     std::unique_ptr<InputSession> input_;
-    std::unique_ptr<ChildProcess> process_;
-    bool waitOnProgress(const std::function<bool()>& done);
+    std::unique_ptr<CountedViewer> viewer_;
     // Runs a command with the compositor's environment; throws with its output on failure.
     std::string run(const std::string& command);
 };

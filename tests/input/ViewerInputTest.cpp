@@ -1,6 +1,7 @@
 // The real viewer driven through X like a user: keys, mouse and wheel, judged on
 // screenshots. At the start the sun is the big bright disc in the middle of the window
 // and the planet is out of view.
+#include "PanelSlider.h"
 #include "Process.h"
 #include "SunSpan.h"
 #include "TestDisplay.h"
@@ -87,26 +88,11 @@ TEST_F(ViewerInput, KeysFlyWheelZoomsMouseTurnsAndEscapeCloses) {
     quitWithStatusZero();
 }
 
-// The slider "Variable Name" in the panel's first-use place (top left): a point on
-// its left end, and a band over its frame that its grab and value text fill.
-constexpr int sliderLeftX = 72;
-constexpr int sliderY = 97;
-struct Box {
-    int left, top, right, bottom;
-};
-constexpr Box sliderBand{65, 88, 155, 108};
-
-// Pixels of the box whose colour differs clearly between the two pictures.
-int changedPixels(const tvtest::Image& a, const tvtest::Image& b, const Box& box) {
-    int changed = 0;
-    for (int y = box.top; y < box.bottom; ++y) {
-        for (int x = box.left; x < box.right; ++x) {
-            const glm::vec3 d = glm::abs(a.at(x, y) - b.at(x, y));
-            changed += std::max({d.r, d.g, d.b}) > 0.08f ? 1 : 0;
-        }
-    }
-    return changed;
-}
+using tvtest::Box;
+using tvtest::changedPixels;
+using tvtest::sliderBand;
+using tvtest::sliderLeftX;
+using tvtest::sliderY;
 
 // The slider's frame on its row: the widest run of its blue around its left end.
 struct Span {

@@ -2,6 +2,7 @@
 // a headless compositor: keys and buttons as real key codes, relative pointer motion,
 // screenshots of the output, which the window fills. At the start the sun is the big
 // bright disc in the middle and the panel sits at the top left.
+#include "PanelSlider.h"
 #include "SunSpan.h"
 #include "WaylandSession.h"
 
@@ -54,25 +55,11 @@ SunSpan settledSun(tvtest::WaylandViewer& viewer) {
     return settled;
 }
 
-// The slider in the panel's first-use place: a point on its left end, and a band over
-// its frame that its grab and value text fill.
-constexpr int sliderLeftX = 72;
-constexpr int sliderY = 97;
-struct Box {
-    int left, top, right, bottom;
-};
-constexpr Box sliderBand{65, 88, 155, 108};
-
-int changedPixels(const tvtest::Image& a, const tvtest::Image& b, const Box& box) {
-    int changed = 0;
-    for (int y = box.top; y < box.bottom; ++y) {
-        for (int x = box.left; x < box.right; ++x) {
-            const glm::vec3 d = glm::abs(a.at(x, y) - b.at(x, y));
-            changed += std::max({d.r, d.g, d.b}) > 0.08f ? 1 : 0;
-        }
-    }
-    return changed;
-}
+using tvtest::Box;
+using tvtest::changedPixels;
+using tvtest::sliderBand;
+using tvtest::sliderLeftX;
+using tvtest::sliderY;
 
 int bluePixels(const tvtest::Image& image, const Box& box) {
     int count = 0;
@@ -105,6 +92,16 @@ protected:
         const SunSpan turned = sunOnceShown(viewer, turnedRight);
         EXPECT_TRUE(turnedRight(turned)) << "the mouse did not turn the view " << when << " within "
                                          << maxFramesToShow << " frames: " << before << " -> " << turned;
+    }
+
+    // The first motion of a cursor captured again only records where it is: the view
+    // stays where it was at the start, and then the mouse turns it.
+    void expectCapturedWithoutAJump(const char* jumpWhen, const char* lookWhen) {
+        viewer.moveMouseBy(2, 0);
+        const SunSpan now = settledSun(viewer);
+        EXPECT_NEAR(now.centreX, start.centreX, 10.0f)
+            << "the view jumped " << jumpWhen << ": " << start << " -> " << now;
+        expectMouseLook(lookWhen);
     }
 
     void quitCleanly() {
@@ -157,11 +154,7 @@ TEST_F(WaylandViewer, TabFreesTheCursorForTheSliderAndRecapturesWithoutAJump) {
     EXPECT_NEAR(settledSun(viewer).centreX, start.centreX, 5.0f) << "the free pointer turned the view";
 
     viewer.tapKey("tab");
-    viewer.moveMouseBy(2, 0);
-    const SunSpan recaptured = settledSun(viewer);
-    EXPECT_NEAR(recaptured.centreX, start.centreX, 10.0f)
-        << "the view jumped when the cursor was captured again: " << start << " -> " << recaptured;
-    expectMouseLook("after Tab captured the cursor again");
+    expectCapturedWithoutAJump("when the cursor was captured again", "after Tab captured the cursor again");
     quitCleanly();
 }
 
@@ -170,11 +163,7 @@ TEST_F(WaylandViewer, TabFreesTheCursorForTheSliderAndRecapturesWithoutAJump) {
 TEST_F(WaylandViewer, APointerThatComesBackWhileCapturedTurnsTheViewWithoutAJump) {
     viewer.reconnectInput();
     viewer.requireFrames(2);
-    viewer.moveMouseBy(2, 0);
-    const SunSpan back = settledSun(viewer);
-    EXPECT_NEAR(back.centreX, start.centreX, 10.0f)
-        << "the view jumped when the pointer came back: " << start << " -> " << back;
-    expectMouseLook("after the pointer came back");
+    expectCapturedWithoutAJump("when the pointer came back", "after the pointer came back");
     quitCleanly();
 }
 
