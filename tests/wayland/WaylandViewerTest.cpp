@@ -16,6 +16,8 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -171,7 +173,8 @@ TEST_F(WaylandViewer, APointerThatComesBackWhileCapturedTurnsTheViewWithoutAJump
 // decoration library's own switch asks for that), the decoration plugin draws one,
 // with the close button at the top right, and says nothing on standard error.
 TEST(WaylandDecorations, TheWindowDrawsItsOwnTitleBarWithACloseButton) {
-    tvtest::WaylandViewer viewer({{"LIBDECOR_FORCE_CSD", "1"}});
+    const std::vector<std::pair<std::string, std::string>> forceDecorations = {{"LIBDECOR_FORCE_CSD", "1"}};
+    tvtest::WaylandViewer viewer(forceDecorations);
     ASSERT_TRUE(viewer.waitUntilRunning()) << viewer.describeState();
     viewer.requireFrames(2);
     const tvtest::Image picture = viewer.screenshot();
