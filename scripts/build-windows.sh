@@ -6,9 +6,10 @@
 # Debian 13's source packages into build/windows/prefix; GLM's headers come from
 # libglm-dev.
 #   --tests   also build the tests that need no GL (run them with ctest under Wine,
-#             see scripts/test-windows.sh)
+#             see .ci/test-windows.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib/common.sh"
 out=$root/build/windows
 prefix=$out/prefix
 src_release=trixie
@@ -26,48 +27,27 @@ done
 packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake make dpkg-dev
           python3-glad libglm-dev glslang-tools zip)
 
-as_root() {
-    if ((EUID == 0)); then
-        "$@"
-    elif command -v sudo > /dev/null; then
-        sudo "$@"
-    else
-        return 1
-    fi
-}
-apt_get() {
-    as_root apt-get -o DPkg::Lock::Timeout=600 "$@"
-}
-installed() {
-    dpkg-query -W -f='${Status}' "$1" 2> /dev/null | grep -q 'install ok installed'
-}
-
 # Source packages need a deb-src entry for the release they come from.
 has_sources() {
     apt-get indextargets --format '$(RELEASE) $(CODENAME)' 'Created-By: Sources' 2> /dev/null |
         grep -qw "$src_release"
 }
-missing=()
-for package in "${packages[@]}"; do
-    installed "$package" || missing+=("$package")
-done
-if ! has_sources || ((${#missing[@]} > 0)); then
+if ! has_sources; then
     if ((EUID != 0)) && ! command -v sudo > /dev/null; then
         echo "Run as root (or with sudo):" >&2
-        has_sources ||
-            echo "  add a deb-src entry for Debian $src_release to /etc/apt/sources.list.d/" >&2
+        echo "  add a deb-src entry for Debian $src_release to /etc/apt/sources.list.d/" >&2
+        mapfile -t missing < <(not_installed "${packages[@]}")
         echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
         exit 1
     fi
-    if ! has_sources; then
-        # The mirror this machine installs from, as its first entry for the main archive names it.
-        codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-        mirror=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Created-By: Packages' 2> /dev/null |
-                     awk -v r="$codename" '$1 == r { print $2; exit }')
-        mirror=${mirror:-http://deb.debian.org/debian/}
-        list=/etc/apt/sources.list.d/telluvane-deb-src-$src_release.sources
-        echo "No deb-src entry for Debian $src_release: adding $list ($mirror)"
-        as_root tee "$list" > /dev/null << EOF
+    # The mirror this machine installs from, as its first entry for the main archive names it.
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    mirror=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Created-By: Packages' 2> /dev/null |
+                 awk -v r="$codename" '$1 == r { print $2; exit }')
+    mirror=${mirror:-http://deb.debian.org/debian/}
+    list=/etc/apt/sources.list.d/telluvane-deb-src-$src_release.sources
+    echo "No deb-src entry for Debian $src_release: adding $list ($mirror)"
+    as_root tee "$list" > /dev/null << EOF
 # Source packages for scripts/build-windows.sh (GLFW, Dear ImGui, GoogleTest).
 Types: deb-src
 URIs: $mirror
@@ -75,13 +55,9 @@ Suites: $src_release
 Components: main
 Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 EOF
-    fi
-    apt_get update -qq
-    if ((${#missing[@]} > 0)); then
-        echo "Installing ${missing[*]}"
-        DEBIAN_FRONTEND=noninteractive apt_get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
-    fi
+    apt_update_once
 fi
+install_missing "${packages[@]}"
 for program in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump cmake apt-get dpkg-source glad zip; do
     command -v "$program" > /dev/null || {
         echo "$program is missing after the install" >&2

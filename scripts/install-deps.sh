@@ -3,7 +3,7 @@
 # test suite and benchmarks; with --package, those that make its Debian package. Installs only what is missing. Works on Debian 12 and
 # 13: where a package name carries a version, it is the one this release offers.
 set -euo pipefail
-source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/need.sh"
+source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib/common.sh"
 need dpkg-query apt-get apt-cache
 
 packages=(build-essential cmake pkg-config python3-glad
@@ -32,35 +32,6 @@ if [[ ${1:-} == --package ]]; then
     packages+=(dpkg-dev file)
 fi
 
-installed() {
-    dpkg-query -W -f='${Status}' "$1" 2>/dev/null | grep -q 'install ok installed'
-}
-
-missing=()
-for package in "${packages[@]}"; do
-    installed "$package" || missing+=("$package")
-done
-
-updated=false
-as_root() {
-    if ((EUID == 0)); then
-        "$@"
-    elif command -v sudo > /dev/null; then
-        sudo "$@"
-    else
-        echo "These packages are missing: ${missing[*]}" >&2
-        echo "Run as root: apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
-        echo "then run this again." >&2
-        exit 1
-    fi
-}
-update_once() {
-    if ! $updated; then
-        as_root apt-get update -qq
-        updated=true
-    fi
-}
-
 # The sanitizer runtimes for clang are packaged per clang major version: take the
 # one that matches the clang this release installs.
 if [[ ${1:-} == --tests ]]; then
@@ -72,19 +43,17 @@ if [[ ${1:-} == --tests ]]; then
         fi
     }
     if ! installed clang; then
-        update_once
+        # apt-cache needs the package lists.
+        mapfile -t missing < <(not_installed "${packages[@]}")
+        require_installer "${missing[@]}"
+        apt_update_once
     fi
     clang_major=$(clang_depends | grep -o 'clang-[0-9]\+' | head -n 1 | cut -d- -f2)
     if [[ -z $clang_major ]]; then
         echo "Cannot tell which clang this release installs (apt-cache depends clang)." >&2
         exit 1
     fi
-    installed "libclang-rt-$clang_major-dev" || missing+=("libclang-rt-$clang_major-dev")
+    packages+=("libclang-rt-$clang_major-dev")
 fi
 
-if ((${#missing[@]} == 0)); then
-    exit 0
-fi
-update_once
-echo "Installing: ${missing[*]}"
-as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" > /dev/null
+install_missing "${packages[@]}"

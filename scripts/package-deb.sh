@@ -10,6 +10,8 @@ build=${1:-$root/build/default}
 output=$root/build/package
 
 "$root/scripts/install-deps.sh" --package
+source "$root/scripts/lib/common.sh"
+need cmake cpack nproc dpkg-deb
 cd "$root"
 if [[ ! -f $build/CMakeCache.txt ]]; then
     cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELLUVANE_TESTS=OFF -DTELLUVANE_BENCH=OFF > /dev/null

@@ -6,13 +6,12 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/default
 
 "$root/scripts/install-deps.sh" --tests
-source "$root/scripts/need.sh"
+source "$root/scripts/lib/common.sh"
 need cmake nproc python3 Xvfb setsid
 cd "$root"
 cmake --preset default -DTELLUVANE_BENCH=ON > /dev/null
 cmake --build "$build" -j "$(nproc)" --target frame_bench noise_bench mesh_bench
 
-source "$root/scripts/private-xvfb.sh"
 start_private_xvfb
 
 out=$build/bench-results

@@ -6,7 +6,7 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/default
 
 "$root/scripts/install-deps.sh"
-source "$root/scripts/need.sh"
+source "$root/scripts/lib/common.sh"
 need cmake nproc
 cd "$root"
 cmake --preset default -DTELLUVANE_TESTS=OFF -DTELLUVANE_BENCH=OFF > /dev/null

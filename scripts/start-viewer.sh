@@ -13,10 +13,9 @@
 # fails saying why.
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/need.sh"
+source "$here/lib/common.sh"
 viewer=$(cd "$(dirname "${1:?usage: start-viewer.sh VIEWER [OUTPUT_DIR]}")" && pwd)/$(basename "$1")
 output=${2:-$(dirname "$(dirname "$viewer")")}
-stall=${TELLUVANE_STALL_SECONDS:-60}
 override=(MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460)
 requirements="See Requirements in README.md: the viewer needs an OpenGL 4.6 core profile."
 
@@ -62,16 +61,13 @@ fi
 
 need Xvfb setsid xdotool import identify timeout stat
 output=$(mkdir -p "$output" && cd "$output" && pwd)
-source "$here/private-xvfb.sh"
 cd "$(dirname "$viewer")"
 log=$output/telluvane-console.txt
 screenshot=$output/telluvane-screenshot.png
 pid=
 stop_viewer() {
-    if [[ -n $pid ]] && kill -0 "$pid" 2> /dev/null; then
-        kill "$pid" 2> /dev/null || true
-        sleep 1
-        kill -KILL "$pid" 2> /dev/null || true
+    if [[ -n $pid ]]; then
+        stop_process "$pid" "The viewer"
     fi
 }
 start_private_xvfb
@@ -99,8 +95,6 @@ window=
 picture=
 frames=0
 drawn=false
-console_size=0
-progress_at=$SECONDS
 # import waits for a window that goes away while it reads it: bounded.
 import_timeout=60
 
@@ -117,17 +111,14 @@ require_alive() {
     fi
 }
 
+# poll: one look at the viewer; succeeds when it has made progress since the last.
 poll() {
-    local size now
-    size=$(stat -c %s "$log")
-    if ((size != console_size)); then
-        console_size=$size
-        progress_at=$SECONDS
-    fi
+    local now moved=1
+    file_grew "$log" && moved=0
     if [[ -z $window ]]; then
-        window=$(xdotool search --onlyvisible --pid "$pid" --name '^Telluvane$' 2> /dev/null | head -n 1 || true)
-        [[ -n $window ]] && progress_at=$SECONDS
-        return 0
+        window=$(window_of "$pid" '^Telluvane$')
+        [[ -n $window ]] && moved=0
+        return $moved
     fi
     # Pixel signature and spread: a window nothing was drawn into is one colour.
     now=$(timeout "$import_timeout" import -window "$window" -depth 8 miff:- 2> /dev/null |
@@ -135,27 +126,22 @@ poll() {
     if [[ -n $now && $now != "$picture" ]]; then
         [[ -n $picture ]] && ((++frames))
         picture=$now
-        progress_at=$SECONDS
+        moved=0
         [[ ${now#* } != 0 ]] && drawn=true
     fi
-    return 0
+    return $moved
+}
+viewer_progressed() {
+    require_alive
+    poll
 }
 
-# wait_for WHAT CONDITION...: polls until CONDITION holds; fails, saying WHAT it was
-# waiting for, after $stall seconds without progress.
-wait_for() {
+# viewer_wait WHAT CONDITION...: polls until CONDITION holds; fails, saying WHAT it
+# was waiting for, after the stall time without progress.
+viewer_wait() {
     local what=$1
     shift
-    progress_at=$SECONDS
-    while true; do
-        require_alive
-        poll
-        "$@" && return 0
-        if ((SECONDS - progress_at >= stall)); then
-            fail "$what"
-        fi
-        sleep 0.2
-    done
+    wait_progress=viewer_progressed wait_for "$@" || fail "$what"
 }
 window_shown() { [[ -n $window ]]; }
 has_drawn() { $drawn; }
@@ -164,10 +150,10 @@ frames_after() { ((frames - frames_mark >= $1)); }
 milliseconds() { echo $((${EPOCHREALTIME/./} / 1000)); }
 held_for() { (($(milliseconds) - held_since >= $1)); }
 stopped="the viewer was stopped."
-stalled="no new frame and no console output for $stall s; $stopped"
+stalled="no new frame and no console output for $stall_seconds s; $stopped"
 
-wait_for "The viewer's window did not appear: no window and no console output for $stall s; $stopped" window_shown
-wait_for "No frame was drawn: the viewer's window stayed empty for $stall s with no console output; $stopped" has_drawn
+viewer_wait "The viewer's window did not appear: no window and no console output for $stall_seconds s; $stopped" window_shown
+viewer_wait "No frame was drawn: the viewer's window stayed empty for $stall_seconds s with no console output; $stopped" has_drawn
 echo "The viewer has drawn its first frame; flying back a little."
 
 # Let a few frames go by. Keys go to the window under the pointer (no window
@@ -175,17 +161,17 @@ echo "The viewer has drawn its first frame; flying back a little."
 # least a second and a half and at least two frames, which moves the eye back some
 # three to four units at 2.5 units a second.
 frames_mark=$frames
-wait_for "The viewer stopped drawing before S was pressed: $stalled" frames_after 3
+viewer_wait "The viewer stopped drawing before S was pressed: $stalled" frames_after 3
 timeout 20 xdotool mousemove --sync 600 425 || fail "Could not move the pointer into the window."
 timeout 10 xdotool keydown s || fail "Could not press S."
 frames_mark=$frames
 held_since=$(milliseconds)
-wait_for "The viewer stopped drawing while S was held: $stalled" frames_after 2
-wait_for "The viewer stopped drawing while S was held: $stalled" held_for 1500
+viewer_wait "The viewer stopped drawing while S was held: $stalled" frames_after 2
+viewer_wait "The viewer stopped drawing while S was held: $stalled" held_for 1500
 timeout 10 xdotool keyup s || fail "Could not release S."
 # Movement shows one frame after the poll that saw it: two more frames settle it.
 frames_mark=$frames
-wait_for "The viewer stopped drawing after S was released: $stalled" frames_after 2
+viewer_wait "The viewer stopped drawing after S was released: $stalled" frames_after 2
 echo "The view has settled; taking the screenshot."
 timeout 60 import -window "$window" "$screenshot" || fail "Could not take the screenshot."
 if [[ $(identify -format '%[standard-deviation]' "$screenshot" 2> /dev/null || true) == 0 ]]; then
@@ -195,17 +181,11 @@ fi
 # Escape is held until the viewer has gone: a press and release between two polls of
 # the keyboard would never be seen.
 timeout 10 xdotool keydown Escape || fail "Could not press Escape."
-viewer_gone() { ! kill -0 "$pid" 2> /dev/null; }
-progress_at=$SECONDS
 import_timeout=5
-while ! viewer_gone; do
-    sleep 0.2
-    poll
-    if ((SECONDS - progress_at >= stall)); then
-        timeout 10 xdotool keyup Escape || true
-        fail "The viewer did not close on Escape: $stalled"
-    fi
-done
+if ! wait_progress=poll wait_for gone "$pid"; then
+    timeout 10 xdotool keyup Escape || true
+    fail "The viewer did not close on Escape: $stalled"
+fi
 timeout 10 xdotool keyup Escape || fail "Could not release Escape."
 status=0
 wait "$pid" || status=$?

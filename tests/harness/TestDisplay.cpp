@@ -49,8 +49,9 @@ std::string useTestDisplay() {
 std::string suiteDisplay() {
     const char* dir = std::getenv("TELLUVANE_XVFB_DIR");
     if (dir == nullptr) {
-        throw std::runtime_error("TELLUVANE_XVFB_DIR is not set: input tests run only on the test run's own "
-                                 "Xvfb (run them through ctest, or scripts/private-xvfb.sh)");
+        throw std::runtime_error(
+            "TELLUVANE_XVFB_DIR is not set: input tests run only on the test run's own "
+            "Xvfb (run them through ctest, or under start_private_xvfb of scripts/lib/common.sh)");
     }
     std::ifstream displayFile(std::string(dir) + "/display");
     std::ifstream pidFile(std::string(dir) + "/pid");

@@ -46,7 +46,7 @@ TestCompositor suiteCompositor() {
     const char* dir = std::getenv("TELLUVANE_SWAY_DIR");
     if (dir == nullptr || *dir == '\0') {
         throw std::runtime_error("TELLUVANE_SWAY_DIR is not set: the Wayland tests run only under the "
-                                 "compositor their CTest fixture starts (scripts/headless-sway.sh)");
+                                 "compositor their CTest fixture starts (tests/fixtures/headless-sway.sh)");
     }
     TestCompositor compositor;
     compositor.dir = dir;

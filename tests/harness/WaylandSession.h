@@ -1,5 +1,5 @@
 // Runs the real viewer as a client of the test run's own headless Wayland compositor
-// (scripts/headless-sway.sh) and drives it like a user: keys and buttons through a
+// (tests/fixtures/headless-sway.sh) and drives it like a user: keys and buttons through a
 // VNC connection (real key codes), relative pointer motion through wlrctl,
 // screenshots through grim, the window's shell and title through sway's IPC.
 #pragma once

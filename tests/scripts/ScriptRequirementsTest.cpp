@@ -20,11 +20,15 @@ using ::testing::HasSubstr;
 const std::string sourceDir = TELLUVANE_SOURCE_DIR;
 
 struct Case {
-    std::string script;
+    std::string script; // its path in the repository
     std::vector<std::string> arguments;
     std::string missing;
     std::string package;
 };
+
+std::string nameOf(const Case& c) {
+    return fs::path(c.script).filename().string();
+}
 
 std::ostream& operator<<(std::ostream& out, const Case& c) {
     return out << c.script << " without " << c.missing;
@@ -57,7 +61,7 @@ TEST_P(ScriptRequirements, AMissingProgramIsNamedInOneLineBeforeAnyWork) {
     const tvtest::TempDirectory scratch("script-path");
     const fs::path bin = pathWithout(c.missing, fs::path(scratch.path()) / "bin");
 
-    std::vector<std::string> argv = {"/bin/bash", "scripts/" + c.script};
+    std::vector<std::string> argv = {"/bin/bash", c.script};
     for (const std::string& argument : c.arguments) {
         argv.push_back(argument == "SCRATCH" ? scratch.path() + "/work" : argument);
     }
@@ -70,7 +74,7 @@ TEST_P(ScriptRequirements, AMissingProgramIsNamedInOneLineBeforeAnyWork) {
     ASSERT_TRUE(status.has_value()) << "the script did not end";
     const std::string output = run.output() + run.errorOutput();
     EXPECT_EQ(*status, 1) << output;
-    EXPECT_EQ(output, c.script + ": missing programs: " + c.missing + " (" + c.package +
+    EXPECT_EQ(output, nameOf(c) + ": missing programs: " + c.missing + " (" + c.package +
                           "); install them (./scripts/install-deps.sh installs all the viewer's and the "
                           "tests' packages) and run this again.\n");
     EXPECT_FALSE(fs::exists(scratch.path() + "/work")) << "the script did work before its check";
@@ -78,19 +82,23 @@ TEST_P(ScriptRequirements, AMissingProgramIsNamedInOneLineBeforeAnyWork) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ScriptRequirements,
-    testing::Values(
-        Case{"install-deps.sh", {"--tests"}, "dpkg-query", "dpkg"},
-        Case{"xvfb.sh", {"start", "SCRATCH"}, "Xvfb", "xvfb"},
-        Case{"start-viewer.sh", {"/bin/true", "SCRATCH"}, "xdotool", "xdotool"},
-        Case{"start-viewer.sh", {"/bin/true", "SCRATCH"}, "import", "imagemagick"},
-        Case{"run-viewer.sh", {}, "cmake", "cmake"}, Case{"run-tests.sh", {}, "cmake", "cmake"},
-        Case{"run-bench.sh", {}, "cmake", "cmake"}, Case{"soak.sh", {}, "cmake", "cmake"},
-        Case{"test-debian13.sh", {"--dir", "SCRATCH"}, "unshare", "util-linux"},
-        Case{"test-package.sh", {"bookworm", "telluvane.deb", "--dir", "SCRATCH"}, "unshare", "util-linux"},
-        Case{"under-load.sh", {"--", "true"}, "nproc", "coreutils"}),
+    testing::Values(Case{"scripts/install-deps.sh", {"--tests"}, "dpkg-query", "dpkg"},
+                    Case{"tests/fixtures/xvfb.sh", {"start", "SCRATCH"}, "Xvfb", "xvfb"},
+                    Case{"scripts/start-viewer.sh", {"/bin/true", "SCRATCH"}, "xdotool", "xdotool"},
+                    Case{"scripts/start-viewer.sh", {"/bin/true", "SCRATCH"}, "import", "imagemagick"},
+                    Case{"scripts/run-viewer.sh", {}, "cmake", "cmake"},
+                    Case{"scripts/run-tests.sh", {}, "cmake", "cmake"},
+                    Case{"scripts/run-bench.sh", {}, "cmake", "cmake"},
+                    Case{"tools/soak.sh", {}, "cmake", "cmake"},
+                    Case{".ci/test-debian13.sh", {"--dir", "SCRATCH"}, "unshare", "util-linux"},
+                    Case{".ci/test-package.sh",
+                         {"bookworm", "telluvane.deb", "--dir", "SCRATCH"},
+                         "unshare",
+                         "util-linux"},
+                    Case{"tools/under-load.sh", {"--", "true"}, "nproc", "coreutils"}),
     [](const auto& info) {
-        std::string name =
-            info.param.script.substr(0, info.param.script.find('.')) + "_without_" + info.param.missing;
+        const std::string script = nameOf(info.param);
+        std::string name = script.substr(0, script.find('.')) + "_without_" + info.param.missing;
         for (char& c : name) {
             c = std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
         }

@@ -119,9 +119,9 @@ TEST(StartViewerScript, UnderLoadFromTheRepositoryRootItSavesAPictureOfTheScene)
     options.workingDirectory = sourceDir;
     const std::string viewer = fs::relative(TELLUVANE_EXECUTABLE, sourceDir).string();
     ASSERT_NE(viewer.rfind("..", 0), 0u) << "the build is not inside the repository: " << viewer;
-    const ScriptRun run = runToEnd(
-        {"/bin/bash", "scripts/under-load.sh", "--", "scripts/start-viewer.sh", viewer, output.path()},
-        options, output.path());
+    const ScriptRun run =
+        runToEnd({"/bin/bash", "tools/under-load.sh", "--", "scripts/start-viewer.sh", viewer, output.path()},
+                 options, output.path());
     ASSERT_TRUE(run.status.has_value()) << "the script did not end\n" << run.output;
     EXPECT_EQ(*run.status, 0) << run.output;
     EXPECT_THAT(run.output, HasSubstr("busy processes beside: scripts/start-viewer.sh"));

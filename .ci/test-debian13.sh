@@ -18,7 +18,7 @@ while (($# > 0)); do
     *) echo "usage: $0 [--dir DIR] [--legs \"plain zink wayland asan fuzz\"]" >&2; exit 2 ;;
     esac
 done
-source "$repo/scripts/need.sh"
+source "$repo/scripts/lib/common.sh"
 need chroot unshare mount umount flock awk apt-get apt-config tar
 if ((EUID != 0)); then
     echo "Run this as root: it makes a Debian root with debootstrap and mounts into it." >&2
@@ -32,15 +32,7 @@ if [[ -e $repo/.git ]]; then
 fi
 provide "${tools[@]}"
 release=trixie
-mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
-root=$dir/root
-started=$SECONDS
-elapsed() {
-    echo "$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
-}
-
-source "$repo/scripts/debian-root.sh"
+source "$repo/.ci/debian-root.sh"
 lock_root_dir
 make_root "$release"
 
@@ -64,7 +56,7 @@ mount_root
 
 # inside COMMAND [WRAPPER...]: runs COMMAND in the checkout inside the root, as root
 # with a clean environment, under WRAPPER when given.
-root_env=(CI=true TELLUVANE_TEST_LEGS="$legs")
+root_env=(TELLUVANE_WERROR=ON TELLUVANE_TEST_LEGS="$legs")
 inside() {
     local command=$1
     shift

@@ -10,10 +10,10 @@ output=${1:-$root/data/telluvane.png}
 build=$root/build/default
 
 "$root/scripts/install-deps.sh"
+source "$root/scripts/lib/common.sh"
 cmake --preset default -S "$root" > /dev/null
 cmake --build "$build" --target telluvane -j "$(nproc)"
 
-source "$root/scripts/private-xvfb.sh"
 work=$(mktemp -d)
 pid=
 cleanup() {
@@ -29,14 +29,17 @@ trap cleanup EXIT
 # From an empty directory, so that no saved panel layout is read or written.
 (cd "$work" && HOME=$work exec "$build/app/telluvane") > "$work/console.txt" 2>&1 &
 pid=$!
-window=
-for _ in $(seq 600); do
-    kill -0 "$pid" 2> /dev/null || { cat "$work/console.txt"; echo "The viewer exited." >&2; exit 1; }
-    window=$(xdotool search --onlyvisible --pid "$pid" --name '^Telluvane$' 2> /dev/null | head -n 1 || true)
-    [[ -n $window ]] && break
-    sleep 0.1
-done
-[[ -n $window ]] || { echo "The viewer's window did not appear." >&2; exit 1; }
+console_grew() { file_grew "$work/console.txt"; }
+status=0
+wait_for_window "$pid" '^Telluvane$' console_grew || status=$?
+if ((status == 2)); then
+    cat "$work/console.txt"
+    echo "The viewer exited." >&2
+    exit 1
+elif ((status != 0)); then
+    echo "The viewer's window did not appear." >&2
+    exit 1
+fi
 
 # Movement goes by elapsed time, so 2 s of S fly the eye back about 5 units,
 # whatever the frame rate: the sun then spans about a third of the window's height.
@@ -47,10 +50,7 @@ sleep 3
 import -window "$window" "$work/window.png"
 # Keys are polled once a frame: hold Escape until the viewer has gone.
 xdotool keydown Escape
-for _ in $(seq 300); do
-    kill -0 "$pid" 2> /dev/null || break
-    sleep 0.1
-done
+wait_for gone "$pid" || true
 xdotool keyup Escape
 
 # Middle square around the sun, then alpha from the brightest channel and the

@@ -9,29 +9,24 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/default
 
 "$root/scripts/install-deps.sh" --tests
-source "$root/scripts/need.sh"
+source "$root/scripts/lib/common.sh"
 need cmake nproc python3 Xvfb setsid glxinfo
 cd "$root"
 cmake --preset default -DTELLUVANE_BENCH=ON > /dev/null
 cmake --build "$build" -j "$(nproc)" --target frame_bench
 
-source "$root/scripts/private-xvfb.sh"
 start_private_xvfb
 
 out=$build/bench-results
 mkdir -p "$out"
-llvmpipe=(MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460)
-zink=(-u MESA_GL_VERSION_OVERRIDE -u MESA_GLSL_VERSION_OVERRIDE MESA_LOADER_DRIVER_OVERRIDE=zink
-      LIBGL_ALWAYS_SOFTWARE=1)
 run() {
-    local driver=$1 round=$2 renderer
-    local -n settings=$driver
-    renderer=$(env "${settings[@]}" glxinfo -B | sed -n 's/^OpenGL renderer string: //p')
-    if [[ $renderer != "$driver"* ]]; then
-        echo "Asked for $driver, Mesa gave: ${renderer:-no renderer}" >&2
+    local driver=$1 round=$2
+    local -n settings=${driver}_settings
+    if ! mesa_gives "$driver"; then
+        echo "Asked for $driver, Mesa gave: ${glx_renderer:-no renderer}" >&2
         exit 1
     fi
-    echo "Round $round on $renderer"
+    echo "Round $round on $glx_renderer"
     env "${settings[@]}" "$build/bench/app/frame_bench" --benchmark_filter='^BM_Frame/' \
         --benchmark_out="$out/frame-$driver-$round.json" --benchmark_out_format=json > /dev/null
 }

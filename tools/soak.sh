@@ -8,13 +8,12 @@ build=$root/build/default
 frames=${1:-2000}
 
 "$root/scripts/install-deps.sh" --tests
-source "$root/scripts/need.sh"
+source "$root/scripts/lib/common.sh"
 need cmake nproc Xvfb setsid xdotool
 cd "$root"
 cmake --preset default -DTELLUVANE_TESTS=ON > /dev/null
 cmake --build "$build" -j "$(nproc)" --target telluvane swap_counter robustness_e2e_tests
 
-source "$root/scripts/private-xvfb.sh"
 start_private_xvfb
 cd "$build/tests/robustness"
 TELLUVANE_SOAK_FRAMES=$frames ./robustness_e2e_tests --gtest_filter='Soak.*'

@@ -1,8 +1,16 @@
+# shellcheck shell=bash
 # Sourced by the scripts that work in a fresh minimal Debian root (test-debian13.sh,
-# test-package.sh). Needs root. The sourcing script sets `root` (the root's path,
-# which belongs to it) and `dir` (where the lock and logs go), then calls
+# test-package.sh). Needs root. The sourcing script sets `dir` (where the lock and
+# logs go, and the root as DIR/root, which belongs to it), then calls lock_root_dir,
 # make_root RELEASE and mount_root; everything mounted is unmounted however the
 # script ends, through the EXIT trap set here.
+mkdir -p "$dir"
+dir=$(cd "$dir" && pwd)
+root=$dir/root
+started=$SECONDS
+elapsed() {
+    echo "$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
+}
 
 # Mount points under the root, deepest first.
 mounts_under_root() {

@@ -9,6 +9,7 @@
 # stopped however the script ends. As root or with sudo on Debian 12 or 13.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+source "$root/scripts/lib/common.sh"
 out=$root/build/windows
 started=$SECONDS
 stage_started=$SECONDS
@@ -19,28 +20,10 @@ stage() {
 
 # Wine first: the build finds it and makes it CTest's emulator for the tests.
 packages=(wine xvfb xauth xdotool imagemagick unzip)
-if dpkg-query -W -f='${Status}' wine64 2> /dev/null | grep -q 'install ok installed' ||
-    apt-cache show wine64 > /dev/null 2>&1; then
+if installed wine64 || apt-cache show wine64 > /dev/null 2>&1; then
     packages+=(wine64)
 fi
-missing=()
-for package in "${packages[@]}"; do
-    dpkg-query -W -f='${Status}' "$package" 2> /dev/null | grep -q 'install ok installed' || missing+=("$package")
-done
-if ((${#missing[@]} > 0)); then
-    if ((EUID == 0)); then
-        sudo=()
-    elif command -v sudo > /dev/null; then
-        sudo=(sudo)
-    else
-        echo "Run as root: apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
-        exit 1
-    fi
-    echo "Installing ${missing[*]}"
-    "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
-        --no-install-recommends "${missing[@]}" > /dev/null
-fi
+install_missing "${packages[@]}"
 # Debian 12 keeps the 64-bit loader out of PATH; later Wine has one wine for both.
 wine=
 for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command -v wine || true)"; do
@@ -63,16 +46,12 @@ stage "Building the zip and the tests"
 # 1024 x 768 desktop for good. No Mono or Gecko installs, no debug chatter, UTF-8
 # paths.
 export WINEPREFIX=$out/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
-xvfb_dir=
 stop_all() {
     if [[ -d $WINEPREFIX ]]; then
         timeout 60 wineserver -k 2> /dev/null || true
         timeout 60 wineserver -w 2> /dev/null || true
     fi
-    if [[ -n $xvfb_dir ]]; then
-        "$root/scripts/xvfb.sh" stop "$xvfb_dir"
-        rm -rf "$xvfb_dir"
-    fi
+    stop_private_xvfb
 }
 trap stop_all EXIT
 # A server left from an interrupted run would hold on to the old prefix.
@@ -81,10 +60,11 @@ if [[ -d $WINEPREFIX ]]; then
     timeout 60 wineserver -w 2> /dev/null || true
 fi
 rm -rf "$WINEPREFIX"
-xvfb_dir=$(mktemp -d)
-"$root/scripts/xvfb.sh" start "$xvfb_dir"
-DISPLAY=$(cat "$xvfb_dir/display")
-export DISPLAY XDG_RUNTIME_DIR=$xvfb_dir/runtime
+start_private_xvfb
+trap stop_all EXIT
+# The first run is the one without Mesa's override.
+unset MESA_GL_VERSION_OVERRIDE MESA_GLSL_VERSION_OVERRIDE TELLUVANE_XVFB_DIR
+export XDG_RUNTIME_DIR=$xvfb_dir/runtime
 
 stage "Starting Wine in a fresh prefix on $DISPLAY"
 # Kept up until the end: every test binary would otherwise start a server of its own.
@@ -97,7 +77,7 @@ timeout 300 wineboot --init || {
 }
 
 stage "The tests that need no GL, under Wine"
-ctest --test-dir "$out/build" -j "$(nproc)" --output-on-failure --timeout 300
+ctest --preset windows -j "$(nproc)"
 
 stage "The zip's viewer under Wine"
 rm -rf "$out"/run\ with\ spacé.*
@@ -140,16 +120,14 @@ start_viewer() {
     (cd "$1" && exec "$wine" telluvane.exe > "$log" 2> "$errors") &
     pid=$!
 }
+# Progress is new output from the viewer or from Wine.
+output_grew() { file_grew "$log" "$errors"; }
 # Waits for the window and sets window, X, Y, WIDTH and HEIGHT.
-wait_for_window() {
-    window=
-    for ((tenths = 0; tenths < 1200; ++tenths)); do
-        kill -0 "$pid" 2> /dev/null || fail "The viewer exited before its window appeared."
-        window=$(xdotool search --onlyvisible --name '^Telluvane$' 2> /dev/null | head -n 1 || true)
-        [[ -n $window ]] && break
-        sleep 0.1
-    done
-    [[ -n $window ]] || fail "The viewer's window did not appear within 120 s."
+wait_for_viewer_window() {
+    local status=0
+    wait_for_window --any-owner "$pid" '^Telluvane$' output_grew || status=$?
+    ((status != 2)) || fail "The viewer exited before its window appeared."
+    ((status == 0)) || fail "The viewer's window did not appear: no output for $stall_seconds s."
     local geometry
     geometry=$(xdotool getwindowgeometry --shell "$window")
     eval "$geometry"
@@ -158,12 +136,10 @@ wait_for_window() {
 quit_viewer() {
     timeout 20 xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) || fail "Could not move the pointer."
     timeout 10 xdotool keydown Escape || fail "Could not press Escape."
-    for _ in $(seq 600); do
-        kill -0 "$pid" 2> /dev/null || break
-        sleep 0.1
-    done
+    local closed=true
+    wait_progress=output_grew wait_for gone "$pid" || closed=false
     timeout 10 xdotool keyup Escape || true
-    kill -0 "$pid" 2> /dev/null && fail "The viewer did not close within 60 s of Escape."
+    $closed || fail "The viewer did not close on Escape: no output for $stall_seconds s."
     local status=0
     wait "$pid" || status=$?
     pid=
@@ -171,7 +147,7 @@ quit_viewer() {
 }
 
 start_viewer "$viewer_dir"
-wait_for_window
+wait_for_viewer_window
 [[ $WIDTH == 1200 && $HEIGHT == 850 ]] || fail "The window is $WIDTH x $HEIGHT, not 1200 x 850."
 echo "Window \"Telluvane\": $WIDTH x $HEIGHT"
 
@@ -247,13 +223,12 @@ log=$out/viewer-alone-console.txt
 errors=$out/viewer-alone-errors.txt
 cp "$viewer_dir/telluvane.exe" "$alone/"
 start_viewer "$alone"
-wait_for_window
-for ((tenths = 0; tenths < 1200; ++tenths)); do
-    kill -0 "$pid" 2> /dev/null || fail "The viewer without its shader files exited on its own."
-    grep -q '^Ping-pong\[1 framebuffer complete' "$log" && break
-    sleep 0.1
-done
-grep -q '^Ping-pong\[1 framebuffer complete' "$log" || fail "The viewer without its shader files did not get past start-up within 120 s."
+wait_for_viewer_window
+started_up() { grep -q '^Ping-pong\[1 framebuffer complete' "$log"; }
+status=0
+wait_pid=$pid wait_progress=output_grew wait_for started_up || status=$?
+((status != 2)) || fail "The viewer without its shader files exited on its own."
+((status == 0)) || fail "The viewer without its shader files did not get past start-up: no output for $stall_seconds s."
 quit_viewer
 read_failures=$(grep -c '^ERROR::SHADER::FILE_NOT_SUCESSFULLY_READ' "$log" || true)
 ((read_failures == 4)) || fail "Without its shader files the viewer reported $read_failures read failures, not 4."

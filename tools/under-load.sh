@@ -5,7 +5,7 @@
 #   under-load.sh [N] -- COMMAND [ARGUMENT...]
 set -euo pipefail
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-source "$here/need.sh"
+source "$here/../scripts/lib/common.sh"
 need nproc
 usage="usage: under-load.sh [N] -- COMMAND [ARGUMENT...]"
 busy=$((2 * $(nproc)))

@@ -22,7 +22,7 @@ while (($# > 0)); do
     *) echo "$usage" >&2; exit 2 ;;
     esac
 done
-source "$repo/scripts/need.sh"
+source "$repo/scripts/lib/common.sh"
 need chroot unshare mount umount flock awk apt-get apt-config
 if ((EUID != 0)); then
     echo "Run this as root: it makes a Debian root with debootstrap and mounts into it." >&2
@@ -33,20 +33,13 @@ if [[ ! -f $package ]]; then
     exit 1
 fi
 package=$(cd "$(dirname "$package")" && pwd)/$(basename "$package")
-mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
-root=$dir/root
-started=$SECONDS
-elapsed() {
-    echo "$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
-}
+source "$repo/.ci/debian-root.sh"
 
 provide lintian debootstrap
 echo "lintian $(basename "$package"):"
 lintian --fail-on error "$package" ||
     { echo "lintian found errors." >&2; exit 1; }
 
-source "$repo/scripts/debian-root.sh"
 lock_root_dir
 make_root "$release"
 mount_root
@@ -54,7 +47,9 @@ echo "Root ready after $(elapsed)."
 
 # /tmp is a tmpfs inside the root; apt's unprivileged download user can read it.
 cp "$package" "$root/tmp/"
-cp "$repo"/scripts/{start-viewer.sh,private-xvfb.sh,xvfb.sh,need.sh} "$root/tmp/"
+mkdir -p "$root/tmp/lib"
+cp "$repo/scripts/start-viewer.sh" "$root/tmp/"
+cp "$repo/scripts/lib/common.sh" "$root/tmp/lib/"
 in_root "apt-get update -qq"
 in_root "dpkg-query -W -f '\${Package}\n' | sort > /tmp/before"
 in_root "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /tmp/$(basename "$package") > /tmp/install.log 2>&1" ||
