@@ -145,10 +145,14 @@ if [[ -n ${CI:-} ]]; then
     werror=ON
 fi
 build=$out/build
+# What the zip's README says it was built from, one list entry a line.
+built_from=$( (grep -v '^googletest ' "$prefix/versions.txt"
+               echo "glm $(dpkg-query -W -f='${Version}' libglm-dev) (libglm-dev, headers only)") |
+             sed 's/^/  /' | paste -sd ';')
 echo "Configuring and building the viewer${tests/ON/ and the tests that need no GL} in $build"
 cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTELLUVANE_WINDOWS_PREFIX="$prefix" \
     -DCMAKE_BUILD_TYPE=Release -DTELLUVANE_TESTS="$tests" -DTELLUVANE_BENCH=OFF -DTELLUVANE_WERROR="$werror" \
-    > "$out/configure.log" 2>&1 || {
+    -DTELLUVANE_BUILT_FROM="$built_from" > "$out/configure.log" 2>&1 || {
     cat "$out/configure.log" >&2
     exit 1
 }
@@ -157,24 +161,12 @@ cmake --build "$build" -j "$jobs"
 exe=$build/app/telluvane.exe
 cmake -DFILE="$exe" -P "$root/cmake/windows/CheckImports.cmake"
 
-# The zip: one folder with the executable, the shaders beside it and a README.
-stage=$out/stage
-rm -rf "$stage" "$out/telluvane-windows-x86_64.zip"
-mkdir -p "$stage/telluvane"
-x86_64-w64-mingw32-strip -o "$stage/telluvane/telluvane.exe" "$exe"
-for file in SunVert.vert SunFrag.frag planetVert.vert planetFrag.frag \
-    GaussianBlur.vert GaussianBlur.frag bloomFinal.vert bloomFinal.frag; do
-    cp "$root/shaders/$file" "$stage/telluvane/"
-done
-built_from=$(grep -v '^googletest ' "$prefix/versions.txt" | sed 's/^/  /'
-             echo "  glm $(dpkg-query -W -f='${Version}' libglm-dev) (libglm-dev, headers only)")
-# Notepad wants CRLF line ends.
-while IFS= read -r line; do
-    if [[ $line == @BUILT_FROM@ ]]; then
-        printf '%s\n' "$built_from"
-    else
-        printf '%s\n' "$line"
-    fi
-done < "$root/cmake/windows/README.txt" | sed 's/$/\r/' > "$stage/telluvane/README.txt"
-(cd "$stage" && zip -q -r -X "$out/telluvane-windows-x86_64.zip" telluvane)
-echo "Wrote $out/telluvane-windows-x86_64.zip ($(du -k "$out/telluvane-windows-x86_64.zip" | cut -f1) KiB)"
+# The zip is what `cmake --install` puts in a prefix, in one folder telluvane/.
+zip=$out/telluvane-windows-x86_64.zip
+rm -f "$zip"
+cpack --config "$build/CPackConfig.cmake" -B "$build/package" > "$out/cpack.log" 2>&1 || {
+    cat "$out/cpack.log" >&2
+    exit 1
+}
+mv "$build/package/telluvane-windows-x86_64.zip" "$zip"
+echo "Wrote $zip ($(du -k "$zip" | cut -f1) KiB)"

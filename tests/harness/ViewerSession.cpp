@@ -16,9 +16,7 @@ namespace tvtest {
 namespace fs = std::filesystem;
 
 const std::vector<std::string>& shaderFileNames() {
-    static const std::vector<std::string> names = {
-        "SunVert.vert",      "SunFrag.frag",      "planetVert.vert", "planetFrag.frag",
-        "GaussianBlur.vert", "GaussianBlur.frag", "bloomFinal.vert", "bloomFinal.frag"};
+    static const std::vector<std::string> names = {TELLUVANE_SHADER_FILES};
     return names;
 }
 
