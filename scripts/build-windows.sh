@@ -25,7 +25,7 @@ for arg in "$@"; do
 done
 
 packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake make dpkg-dev
-          python3-glad libglm-dev glslang-tools zip)
+          python3-glad libglm-dev glslang-tools)
 
 # Source packages need a deb-src entry for the release they come from.
 has_sources() {
@@ -58,7 +58,7 @@ EOF
     apt_update_once
 fi
 install_missing "${packages[@]}"
-for program in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump cmake apt-get dpkg-source glad zip; do
+for program in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump cmake apt-get dpkg-source glad; do
     command -v "$program" > /dev/null || {
         echo "$program is missing after the install" >&2
         exit 1
@@ -140,19 +140,23 @@ elif [[ $tests == ON && ! -d $prefix/lib/cmake/GTest ]]; then
     dep_cmake googletest "$(echo "$out"/src/googletest-*/)" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 fi
 
-werror=OFF
-if [[ -n ${CI:-} ]]; then
-    werror=ON
+# The ci- preset adds -Werror, as run-tests.sh's workflows do.
+preset=windows
+if [[ ${TELLUVANE_WERROR:-OFF} == ON ]]; then
+    preset=ci-windows
 fi
 build=$out/build
 # What the zip's README says it was built from, one list entry a line.
 built_from=$( (grep -v '^googletest ' "$prefix/versions.txt"
                echo "glm $(dpkg-query -W -f='${Version}' libglm-dev) (libglm-dev, headers only)") |
              sed 's/^/  /' | paste -sd ';')
-echo "Configuring and building the viewer${tests/ON/ and the tests that need no GL} in $build"
-cmake -S "$root" -B "$build" -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DTELLUVANE_WINDOWS_PREFIX="$prefix" \
-    -DCMAKE_BUILD_TYPE=Release -DTELLUVANE_TESTS="$tests" -DTELLUVANE_BENCH=OFF -DTELLUVANE_WERROR="$werror" \
-    -DTELLUVANE_BUILT_FROM="$built_from" > "$out/configure.log" 2>&1 || {
+what="the viewer"
+if [[ $tests == ON ]]; then
+    what+=" and the tests that need no GL"
+fi
+echo "Configuring and building $what in $build"
+(cd "$root" && cmake --preset "$preset" -DTELLUVANE_TESTS="$tests" -DTELLUVANE_BUILT_FROM="$built_from") \
+    > "$out/configure.log" 2>&1 || {
     cat "$out/configure.log" >&2
     exit 1
 }
