@@ -21,7 +21,7 @@ stage() {
 }
 
 # Wine first: the build finds it and makes it CTest's emulator for the tests.
-packages=(wine xvfb xauth xdotool imagemagick unzip)
+packages=(wine xvfb xauth xdotool imagemagick unzip g++ libglm-dev)
 if installed wine64 || apt-cache show wine64 > /dev/null 2>&1; then
     packages+=(wine64)
 fi
@@ -34,7 +34,7 @@ for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command 
         break
     fi
 done
-for program in "$wine" wineserver wineboot Xvfb xdotool import convert unzip; do
+for program in "$wine" wineserver wineboot Xvfb xdotool import convert unzip c++; do
     [[ -n $program ]] && command -v "$program" > /dev/null || {
         echo "${program:-wine} is missing" >&2
         exit 1
@@ -158,15 +158,13 @@ shoot() {
     timeout 60 import -silent -window root -crop "${WIDTH}x${HEIGHT}+${X}+${Y}" +repage "$1" ||
         fail "Could not take a screenshot."
 }
-# The sun's widest bright run across the middle row: "width centre".
+# The sun's widest bright run across the middle rows: "width centre", measured by
+# the end-to-end tests' own code, built for this machine.
+measure_sun=$out/measure-sun
+c++ -std=c++17 -O2 -Wall -Wextra -Werror -I"$root/tests/support" "$root/tests/support/MeasureSun.cpp" \
+    "$root/tests/support/Ppm.cpp" -o "$measure_sun" || fail "Could not build measure-sun."
 sun_span() {
-    convert "$1" -crop "${WIDTH}x1+0+$((HEIGHT / 2))" +repage -grayscale Rec709Luminance -depth 8 txt:- |
-        awk -F'[,:() ]+' 'NR > 1 { bright = ($3 > 64); x = $1
-                 if (bright && start < 0) start = x
-                 if (!bright && start >= 0) { if (x - start > best) { best = x - start; mid = (x + start) / 2 }; start = -1 } }
-             BEGIN { start = -1; best = 0; mid = -1 }
-             END { if (start >= 0 && x + 1 - start > best) { best = x + 1 - start; mid = (x + 1 + start) / 2 }
-                   printf "%d %d\n", best, mid }'
+    convert "$1" -depth 8 "ppm:$out/sun-span.ppm" && "$measure_sun" "$out/sun-span.ppm"
 }
 # Pixels of the panel's slider frame (top left, blue) in its first-use place.
 panel_pixels() {
