@@ -5,8 +5,8 @@
 #include "AllocationCounter.h"
 #include "BlurKernels.h"
 #include "FrameLoop.h"
+#include "HiddenWindow.h"
 #include "Input.h"
-#include "TestDisplay.h"
 #include "Viewer.h"
 
 #include <GLFW/glfw3.h>
@@ -367,7 +367,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     std::ostringstream sink;
     std::streambuf* console = std::cout.rdbuf(sink.rdbuf());
     for (auto _ : state) {
-        GLFWwindow* fresh = tvtest::createHiddenContext(4, 6, true, windowWidth, windowHeight);
+        GLFWwindow* fresh = createHiddenWindow(4, 6, true, windowWidth, windowHeight);
         Viewer fresher = createViewer(camera);
         // Its first frame, UI aside: the UI's backends belong to the shared window.
         FrameLoop first(fresh, fresher, camera);
@@ -404,7 +404,7 @@ void enterShaderDirectory() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     enterShaderDirectory();
-    window = tvtest::createHiddenContext(4, 6, true, windowWidth, windowHeight);
+    window = createHiddenWindow(4, 6, true, windowWidth, windowHeight);
     if (window == nullptr) {
         std::cerr << "No GL 4.6 core context (is an X server with the Mesa override there?)\n";
         return 1;
