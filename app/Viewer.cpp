@@ -52,11 +52,20 @@ bool fitToFramebuffer(Viewer& viewer, const FlyCamera& camera, int width, int he
     return true;
 }
 
-void drawFrame(Viewer& viewer, const FrameView& frame, const FlyCamera& camera) {
+void notifyStep(const FrameHook& hook, FrameStep step) {
+    if (hook.afterStep != nullptr) {
+        hook.afterStep(step, hook.context);
+    }
+}
+
+void drawFrame(Viewer& viewer, const FrameView& frame, const FlyCamera& camera, const FrameHook& hook) {
     const SceneExtent drawn = drawScene(viewer, frame, camera);
+    notifyStep(hook, FrameStep::scene);
     const Glow glow = blurBrightTarget(viewer.targets, viewer.rect, viewer.blurShader, drawn.sun);
+    notifyStep(hook, FrameStep::blur);
     composite(viewer.targets, glow.texture, enclosing(glow.extent, drawn.planet), viewer.rect,
               viewer.bloomFinal);
+    notifyStep(hook, FrameStep::composite);
 }
 
 void reportGlError() {

@@ -1,5 +1,6 @@
 // Telluvane: a spinning sun and an orbiting planet with a glow, seen through a fly camera.
 #include "DataFiles.h"
+#include "FrameLoop.h"
 #include "Input.h"
 #include "Viewer.h"
 
@@ -14,21 +15,10 @@
 
 namespace {
 
-void beginUiFrame() {
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
-}
-
 // Standard output carries the viewer's own report; why the windowing library
 // failed (no display, no 4.6 context) goes to standard error.
 void reportGlfwError(int code, const char* description) {
     std::cerr << "GLFW error 0x" << std::hex << code << std::dec << ": " << description << std::endl;
-}
-
-void renderUi() {
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 } // namespace
@@ -74,22 +64,10 @@ int main() {
     // GPU resources, in start-up order.
     Viewer viewer = createViewer(camera);
 
-    // Frame loop. The view is taken before the keyboard is polled, so a key press
-    // shows one frame later; mouse and wheel events arrive with the event poll.
+    // Frame loop.
+    FrameLoop loop(window, viewer, camera);
     while (!glfwWindowShouldClose(window)) {
-        beginUiFrame();
-        drawControlPanel(viewer.state);
-        const FrameView frame = prepareScene(camera, viewer.SunShader, viewer.noiseTex);
-        updateFrameTiming(viewer.SunShader);
-        handleFrameInput(window);
-        if (fitToFramebuffer(viewer, camera, framebufferWidth, framebufferHeight)) {
-            drawFrame(viewer, frame, camera);
-        }
-        reportGlError();
-        renderUi();
-        glfwSwapBuffers(window);
-        glfwPollEvents();
-        glBindVertexArray(0);
+        stepFrame(loop);
     }
 
     // Shutdown. GPU objects, the window and GLFW go with the process.

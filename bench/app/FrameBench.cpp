@@ -4,8 +4,9 @@
 // the frame's allocations; start-up to the first swapped frame.
 #include "AllocationCounter.h"
 #include "BlurKernels.h"
+#include "FrameLoop.h"
+#include "HiddenWindow.h"
 #include "Input.h"
-#include "TestDisplay.h"
 #include "Viewer.h"
 
 #include <GLFW/glfw3.h>
@@ -16,6 +17,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -31,42 +33,18 @@ namespace {
 GLFWwindow* window = nullptr;
 Viewer* viewer = nullptr;
 
-void beginUiFrame() {
-    ImGui_ImplOpenGL3_NewFrame();
-    ImGui_ImplGlfw_NewFrame();
-    ImGui::NewFrame();
-    drawControlPanel(viewer->state);
-}
-
-void renderUi() {
-    ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
-}
-
 // The frame as the main loop runs it.
-void loopFrame() {
-    beginUiFrame();
-    const FrameView frame = prepareScene(camera, viewer->SunShader, viewer->noiseTex);
-    updateFrameTiming(viewer->SunShader);
-    handleFrameInput(window);
-    if (fitToFramebuffer(*viewer, camera, framebufferWidth, framebufferHeight)) {
-        drawFrame(*viewer, frame, camera);
-    }
-    reportGlError();
-    renderUi();
-    glfwSwapBuffers(window);
-    glfwPollEvents();
-    glBindVertexArray(0);
+FrameLoop viewerFrame() {
+    return FrameLoop(window, *viewer, camera);
 }
 
-// The frame without the UI and the swap, for the allocation and start-up figures.
-void renderFrame() {
-    const FrameView frame = prepareScene(camera, viewer->SunShader, viewer->noiseTex);
-    updateFrameTiming(viewer->SunShader);
-    if (fitToFramebuffer(*viewer, camera, windowWidth, windowHeight)) {
-        drawFrame(*viewer, frame, camera);
-    }
-    reportGlError();
+// The frame without the UI, the keyboard and the swap, for the allocation figures.
+FrameLoop sceneFrame() {
+    FrameLoop loop = viewerFrame();
+    loop.steps.ui = false;
+    loop.steps.input = false;
+    loop.steps.present = false;
+    return loop;
 }
 
 struct BenchView {
@@ -86,8 +64,9 @@ const BenchView benchViews[] = {
 
 void placeCamera(const BenchView& view) {
     camera = FlyCamera(view.eye, glm::vec3(0.0f, 1.0f, 0.0f), view.yaw, 0.0f);
+    FrameLoop loop = viewerFrame();
     for (int i = 0; i < 2; ++i) {
-        loopFrame();
+        stepFrame(loop);
     }
     glFinish();
 }
@@ -143,12 +122,13 @@ double timeCopyFloor() {
 // while absolute times drift.
 void BM_Frame(benchmark::State& state, const BenchView& view) {
     placeCamera(view);
+    FrameLoop loop = viewerFrame();
     double copy = 0.0;
     double ratio = 0.0;
     for (auto _ : state) {
         const double floor = timeCopyFloor();
         auto mark = std::chrono::steady_clock::now();
-        loopFrame();
+        stepFrame(loop);
         glFinish();
         const double frame = millisecondsSince(mark);
         state.SetIterationTime(frame / 1000.0);
@@ -161,44 +141,42 @@ void BM_Frame(benchmark::State& state, const BenchView& view) {
     countSunPixels(state);
 }
 
-// The same frame with the GPU work finished after each part, so each is timed
-// alone, and each part as a share of the copy floor timed just before it.
+// Each part of a frame as a share of the copy floor timed just before the frame,
+// summed over the frames, by the step that ends the part.
+struct PartTimes {
+    double floor = 0.0;
+    std::chrono::steady_clock::time_point mark;
+    std::array<double, static_cast<std::size_t>(FrameStep::finished) + 1> shares{};
+
+    double& operator[](FrameStep step) { return shares[static_cast<std::size_t>(step)]; }
+};
+
+// Finishes the GPU work of the step just taken, so that each step is timed alone.
+void timeStep(FrameStep step, void* context) {
+    PartTimes& times = *static_cast<PartTimes*>(context);
+    glFinish();
+    times[step] += millisecondsSince(times.mark) / times.floor;
+}
+
+// The same frame, each of its parts timed apart.
 void BM_FrameParts(benchmark::State& state, const BenchView& view) {
     placeCamera(view);
-    double copy = 0.0, scene = 0.0, blur = 0.0, compose = 0.0, uiAndSwap = 0.0;
+    PartTimes times;
+    FrameLoop loop = viewerFrame();
+    loop.hook = FrameHook{timeStep, &times};
+    double copy = 0.0;
     for (auto _ : state) {
-        const double floor = timeCopyFloor();
-        copy += floor;
-        auto mark = std::chrono::steady_clock::now();
-        beginUiFrame();
-        const FrameView frame = prepareScene(camera, viewer->SunShader, viewer->noiseTex);
-        updateFrameTiming(viewer->SunShader);
-        handleFrameInput(window);
-        fitToFramebuffer(*viewer, camera, framebufferWidth, framebufferHeight);
-        const SceneExtent drawn = drawScene(*viewer, frame, camera);
-        glFinish();
-        scene += millisecondsSince(mark) / floor;
-        const Glow glow = blurBrightTarget(viewer->targets, viewer->rect, viewer->blurShader, drawn.sun);
-        glFinish();
-        blur += millisecondsSince(mark) / floor;
-        composite(viewer->targets, glow.texture, enclosing(glow.extent, drawn.planet), viewer->rect,
-                  viewer->bloomFinal);
-        glFinish();
-        compose += millisecondsSince(mark) / floor;
-        reportGlError();
-        renderUi();
-        glfwSwapBuffers(window);
-        glfwPollEvents();
-        glBindVertexArray(0);
-        glFinish();
-        uiAndSwap += millisecondsSince(mark) / floor;
+        times.floor = timeCopyFloor();
+        copy += times.floor;
+        times.mark = std::chrono::steady_clock::now();
+        stepFrame(loop);
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["copy_ms"] = copy / frames;
-    state.counters["scene"] = scene / frames;
-    state.counters["blur"] = blur / frames;
-    state.counters["composite"] = compose / frames;
-    state.counters["ui_swap"] = uiAndSwap / frames;
+    state.counters["scene"] = times[FrameStep::scene] / frames;
+    state.counters["blur"] = times[FrameStep::blur] / frames;
+    state.counters["composite"] = times[FrameStep::composite] / frames;
+    state.counters["ui_swap"] = times[FrameStep::finished] / frames;
 }
 
 void BM_CopyFloor(benchmark::State& state) {
@@ -358,9 +336,10 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
         drawControlPanel(viewer->state);
         ImGui::Render();
     };
+    FrameLoop loop = sceneFrame();
     for (int i = 0; i < 5; ++i) {
         uiFrame();
-        renderFrame();
+        stepFrame(loop);
     }
     glFinish();
     const GLuint nameBefore = probeTextureName();
@@ -368,7 +347,7 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     long frames = 0;
     for (auto _ : state) {
         uiFrame();
-        renderFrame();
+        stepFrame(loop);
         glFinish();
         ++frames;
     }
@@ -388,12 +367,13 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     std::ostringstream sink;
     std::streambuf* console = std::cout.rdbuf(sink.rdbuf());
     for (auto _ : state) {
-        GLFWwindow* fresh = tvtest::createHiddenContext(4, 6, true, windowWidth, windowHeight);
+        GLFWwindow* fresh = createHiddenWindow(4, 6, true, windowWidth, windowHeight);
         Viewer fresher = createViewer(camera);
-        const FrameView frame = prepareScene(camera, fresher.SunShader, fresher.noiseTex);
-        updateFrameTiming(fresher.SunShader);
-        drawFrame(fresher, frame, camera);
-        glfwSwapBuffers(fresh);
+        // Its first frame, UI aside: the UI's backends belong to the shared window.
+        FrameLoop first(fresh, fresher, camera);
+        first.steps.ui = false;
+        first.steps.input = false;
+        stepFrame(first);
         glFinish();
         glfwDestroyWindow(fresh);
     }
@@ -424,7 +404,7 @@ void enterShaderDirectory() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     enterShaderDirectory();
-    window = tvtest::createHiddenContext(4, 6, true, windowWidth, windowHeight);
+    window = createHiddenWindow(4, 6, true, windowWidth, windowHeight);
     if (window == nullptr) {
         std::cerr << "No GL 4.6 core context (is an X server with the Mesa override there?)\n";
         return 1;
@@ -450,8 +430,9 @@ int main(int argc, char** argv) {
             ->UseRealTime()
             ->Unit(benchmark::kMillisecond);
     }
+    FrameLoop warmUp = sceneFrame();
     for (int i = 0; i < 5; ++i) {
-        renderFrame();
+        stepFrame(warmUp);
     }
     glFinish();
     benchmark::RunSpecifiedBenchmarks();

@@ -1,10 +1,7 @@
 #include "TestDisplay.h"
 
+#include "HiddenWindow.h"
 #include "Process.h"
-
-#include <glad/gl.h>
-
-#include <GLFW/glfw3.h>
 
 #include <cstdlib>
 #include <dlfcn.h>
@@ -82,26 +79,8 @@ std::string xdotool(const std::string& arguments) {
 
 GLFWwindow* createHiddenContext(int major, int minor, bool core, int width, int height) {
     useTestDisplay();
-    if (!glfwInit()) {
-        return nullptr;
-    }
-    glfwDefaultWindowHints();
-    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, major);
-    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, minor);
-    if (core) {
-        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
-    }
-    GLFWwindow* window = glfwCreateWindow(width, height, "test", nullptr, nullptr);
-    if (!window) {
-        return nullptr;
-    }
-    glfwMakeContextCurrent(window);
+    GLFWwindow* window = createHiddenWindow(major, minor, core, width, height);
     keepLibrariesLoaded();
-    if (core && gladLoadGL(glfwGetProcAddress) == 0) {
-        glfwDestroyWindow(window);
-        return nullptr;
-    }
     return window;
 }
 

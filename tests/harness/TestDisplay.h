@@ -19,9 +19,8 @@ std::string suiteDisplay();
 // Throws with its output when it fails.
 std::string xdotool(const std::string& arguments);
 
-// Creates a hidden window whose context is current. core=true asks for a core
-// profile of the given version and loads the GL 4.6 entry points; core=false
-// gives the driver's compatibility profile. Returns nullptr on failure.
+// createHiddenWindow on the run's Xvfb, with every library loaded so far kept
+// loaded until exit.
 GLFWwindow* createHiddenContext(int major, int minor, bool core, int width = 64, int height = 64);
 
 } // namespace tvtest

@@ -2,7 +2,7 @@
 
 #include "TestDisplay.h"
 
-#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,7 +20,8 @@ const std::vector<std::string>& shaderFileNames() {
     return names;
 }
 
-ViewerSession::ViewerSession(const ViewerOptions& options) : display_(suiteDisplay()) {
+ViewerSession::ViewerSession(const ViewerOptions& options)
+    : ViewerDriver("Escape"), display_(suiteDisplay()) {
     if (options.copyShaders) {
         for (const auto& name : shaderFileNames()) {
             fs::copy_file(fs::path(TELLUVANE_SHADER_DIR) / name, fs::path(dir_.path()) / name);
@@ -32,10 +33,9 @@ ViewerSession::ViewerSession(const ViewerOptions& options) : display_(suiteDispl
     ChildProcess::Options processOptions;
     processOptions.workingDirectory = dir_.path();
     processOptions.setEnv = {{"DISPLAY", display_}};
-    std::string glslVersion = options.mesaGlVersion + "0";
-    glslVersion.erase(std::remove(glslVersion.begin(), glslVersion.end(), '.'), glslVersion.end());
-    processOptions.setEnv.emplace_back("MESA_GL_VERSION_OVERRIDE", options.mesaGlVersion);
-    processOptions.setEnv.emplace_back("MESA_GLSL_VERSION_OVERRIDE", glslVersion);
+    for (const auto& entry : mesaVersionOverride(options.mesaGlVersion)) {
+        processOptions.setEnv.push_back(entry);
+    }
     for (const auto& entry : options.extraEnv) {
         processOptions.setEnv.push_back(entry);
     }
@@ -85,22 +85,12 @@ void ViewerSession::xdotool(const std::string& arguments) {
     }
 }
 
-void ViewerSession::holdKey(const std::string& key, std::chrono::milliseconds duration) {
+void ViewerSession::pressKey(const std::string& key) {
     xdotool("keydown " + key);
-    std::this_thread::sleep_for(duration);
-    // The keyboard is polled once a frame, and a press and release that both land
-    // between two polls are never seen: hold on until two more frames are out.
-    try {
-        requireFrames(2);
-    } catch (...) {
-        xdotool("keyup " + key);
-        throw;
-    }
-    xdotool("keyup " + key);
 }
 
-void ViewerSession::tapKey(const std::string& key) {
-    holdKey(key, std::chrono::milliseconds(400));
+void ViewerSession::releaseKey(const std::string& key) {
+    xdotool("keyup " + key);
 }
 
 void ViewerSession::moveMouseBy(int dx, int dy) {
@@ -154,35 +144,6 @@ Image ViewerSession::screenshot() {
                                  "\nviewer " + describeState());
     }
     return readPpm(path);
-}
-
-Image ViewerSession::currentScreenshot(const std::function<bool(const Image&, const Image&)>& same) {
-    requireFrames(1);
-    Image last = screenshot();
-    const auto since = std::chrono::steady_clock::now();
-    for (long shots = 1;; ++shots) {
-        requireFrames(1);
-        Image next = screenshot();
-        if (next.width == last.width && next.height == last.height && same(last, next)) {
-            return next;
-        }
-        if (std::chrono::steady_clock::now() - since >= stallTimeout) {
-            throw std::runtime_error("the picture still changed after " + std::to_string(shots) +
-                                     " screenshots, one frame apart, over " +
-                                     std::to_string(stallTimeout.count()) + " s; viewer " + describeState());
-        }
-        last = std::move(next);
-    }
-}
-
-std::optional<int> ViewerSession::quit() {
-    // Keys are polled once per frame and a frame can take over a second on llvmpipe:
-    // a press and release that both fall between two polls are never seen. Hold the
-    // key until the viewer has gone.
-    xdotool("keydown Escape");
-    const std::optional<int> status = waitForExit();
-    xdotool("keyup Escape");
-    return status;
 }
 
 } // namespace tvtest

@@ -3,6 +3,7 @@
 #include "ViewerSession.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -149,7 +150,7 @@ void InputSession::close() {
 }
 
 WaylandViewer::WaylandViewer(const std::vector<std::pair<std::string, std::string>>& extraEnv)
-    : compositor_(suiteCompositor()) {
+    : ViewerDriver("esc"), compositor_(suiteCompositor()) {
     input_ = std::make_unique<InputSession>(compositor_);
     for (const auto& name : shaderFileNames()) {
         fs::copy_file(fs::path(TELLUVANE_SHADER_DIR) / name, fs::path(dir_.path()) / name);
@@ -158,9 +159,10 @@ WaylandViewer::WaylandViewer(const std::vector<std::pair<std::string, std::strin
     options.workingDirectory = dir_.path();
     options.unsetEnv = {"DISPLAY"};
     options.setEnv = {{"XDG_RUNTIME_DIR", compositor_.runtimeDir},
-                      {"WAYLAND_DISPLAY", compositor_.waylandDisplay},
-                      {"MESA_GL_VERSION_OVERRIDE", "4.6"},
-                      {"MESA_GLSL_VERSION_OVERRIDE", "460"}};
+                      {"WAYLAND_DISPLAY", compositor_.waylandDisplay}};
+    for (const auto& entry : mesaVersionOverride()) {
+        options.setEnv.push_back(entry);
+    }
     options.setEnv.insert(options.setEnv.end(), extraEnv.begin(), extraEnv.end());
     viewer_ = std::make_unique<CountedViewer>(std::vector<std::string>{TELLUVANE_EXECUTABLE}, options);
 }
@@ -202,21 +204,12 @@ bool WaylandViewer::waitUntilRunning() {
     return waitForFrames(3);
 }
 
-void WaylandViewer::holdKey(const std::string& key, std::chrono::milliseconds duration) {
+void WaylandViewer::pressKey(const std::string& key) {
     input_->keyDown(key);
-    std::this_thread::sleep_for(duration);
-    // The keyboard is polled once a frame: hold on until two more frames are out.
-    try {
-        requireFrames(2);
-    } catch (...) {
-        input_->keyUp(key);
-        throw;
-    }
-    input_->keyUp(key);
 }
 
-void WaylandViewer::tapKey(const std::string& key) {
-    holdKey(key, std::chrono::milliseconds(400));
+void WaylandViewer::releaseKey(const std::string& key) {
+    input_->keyUp(key);
 }
 
 void WaylandViewer::moveMouseBy(int dx, int dy) {
@@ -239,13 +232,6 @@ Image WaylandViewer::screenshot() {
     const std::string path = dir_.path() + "/screenshot.ppm";
     run("grim -t ppm " + quoted(path));
     return readPpm(path);
-}
-
-std::optional<int> WaylandViewer::quit() {
-    input_->keyDown("esc");
-    const std::optional<int> status = viewer_->waitForExit();
-    input_->keyUp("esc");
-    return status;
 }
 
 } // namespace tvtest

@@ -7,11 +7,9 @@
 #include "CountedViewer.h"
 #include "Ppm.h"
 #include "Process.h"
+#include "ViewerDriver.h"
 
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -62,13 +60,13 @@ private:
     void send(const std::string& command);
 };
 
-class WaylandViewer {
+// Keys are named as vncdotool names them ("s", "tab", "esc").
+class WaylandViewer : public ViewerDriver {
 public:
     // Throws unless the run's own compositor is up (see suiteCompositor). Opens an
     // input session first, so the seat has a keyboard and pointer from the start.
     explicit WaylandViewer(const std::vector<std::pair<std::string, std::string>>& extraEnv = {});
 
-    ChildProcess& process() { return viewer_->process(); }
     const TestCompositor& compositor() const { return compositor_; }
     InputSession& input() { return *input_; }
     // Closes the input session and opens a new one: the seat's keyboard and pointer
@@ -76,30 +74,24 @@ public:
     void reconnectInput();
 
     // Waits for a window of the viewer's titled "Telluvane" and for a few frames.
-    bool waitUntilRunning();
+    bool waitUntilRunning() override;
     // The shell of the viewer's window as sway reports it (e.g. "xdg_shell").
     std::string windowShell();
-    long framesSwapped() const { return viewer_->framesSwapped(); }
-    bool waitForFrames(long count) { return viewer_->waitForFrames(count); }
-    void requireFrames(long count) { viewer_->requireFrames(count); }
-    std::string describeState() { return viewer_->describeState(); }
 
-    // Holds a key for the given time and at least two frames.
-    void holdKey(const std::string& key, std::chrono::milliseconds duration);
-    void tapKey(const std::string& key);
+    void pressKey(const std::string& key) override;
+    void releaseKey(const std::string& key) override;
     // Relative motion, as a mouse sends it (what a captured cursor turns on).
-    void moveMouseBy(int dx, int dy);
-    void moveMouseTo(int x, int y);
-    void click(int button);
-    Image screenshot();
-    // Holds Escape until the viewer exits; its status, or nothing when it stalls.
-    std::optional<int> quit();
+    void moveMouseBy(int dx, int dy) override;
+    void moveMouseTo(int x, int y) override;
+    void click(int button) override;
+    Image screenshot() override;
 
 private:
     TempDirectory dir_{"viewer"};
     TestCompositor compositor_;
     std::unique_ptr<InputSession> input_;
     std::unique_ptr<CountedViewer> viewer_;
+    CountedViewer& countedViewer() const override { return *viewer_; }
     // Runs a command with the compositor's environment; throws with its output on failure.
     std::string run(const std::string& command);
 };

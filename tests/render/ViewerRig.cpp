@@ -1,6 +1,7 @@
 #include "ViewerRig.h"
 
 #include "FlyCamera.h"
+#include "FrameLoop.h"
 #include "Input.h"
 #include "Process.h"
 #include "TestDisplay.h"
@@ -95,13 +96,11 @@ std::string captureStdout(const std::function<void()>& body) {
 
 bool runFrame(Viewer& viewer, const FlyCamera& camera, double seconds) {
     glfwSetTime(seconds);
-    const FrameView frame = prepareScene(camera, viewer.SunShader, viewer.noiseTex);
-    updateFrameTiming(viewer.SunShader);
-    if (!fitToFramebuffer(viewer, camera, framebufferWidth, framebufferHeight)) {
-        return false;
-    }
-    drawFrame(viewer, frame, camera);
-    return true;
+    FrameLoop loop(nullptr, viewer, camera);
+    // No UI context and no keyboard here; the back buffer and any GL error are left
+    // for the test to read.
+    loop.steps = FrameSteps{false, false, false, false};
+    return stepFrame(loop);
 }
 
 Image readBackBuffer(int width, int height) {

@@ -49,7 +49,7 @@ protected:
     Viewer& viewer() { return *rig.viewer; }
 };
 
-// One frame as the main loop draws it, UI aside, at a fixed timer reading, sized
+// One frame as the main loop draws it, UI, keyboard and swap aside, at a fixed timer reading, sized
 // by the framebuffer size the resize handler last recorded. Returns false when the
 // frame was skipped.
 bool runFrame(Viewer& viewer, const FlyCamera& camera, double seconds);

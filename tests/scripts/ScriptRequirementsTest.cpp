@@ -95,6 +95,7 @@ INSTANTIATE_TEST_SUITE_P(
                          {"bookworm", "telluvane.deb", "--dir", "SCRATCH"},
                          "unshare",
                          "util-linux"},
+                    Case{".ci/test-bench.sh", {}, "git", "git"},
                     Case{"tools/under-load.sh", {"--", "true"}, "nproc", "coreutils"}),
     [](const auto& info) {
         const std::string script = nameOf(info.param);

@@ -1,0 +1,60 @@
+#include "FrameLoop.h"
+
+#include "Input.h"
+
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <imgui.h>
+
+namespace {
+
+void beginUiFrame(SceneState& state) {
+    ImGui_ImplOpenGL3_NewFrame();
+    ImGui_ImplGlfw_NewFrame();
+    ImGui::NewFrame();
+    drawControlPanel(state);
+}
+
+void renderUi() {
+    ImGui::Render();
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
+}
+
+} // namespace
+
+// The view is taken before the keyboard is polled, so a key press shows one frame
+// later; mouse and wheel events arrive with the event poll.
+bool stepFrame(FrameLoop& loop) {
+    Viewer& viewer = *loop.viewer;
+    const FlyCamera& camera = *loop.camera;
+    if (loop.steps.ui) {
+        beginUiFrame(viewer.state);
+    }
+    const FrameView frame = prepareScene(camera, viewer.SunShader, viewer.noiseTex);
+    updateFrameTiming(viewer.SunShader);
+    if (loop.steps.input) {
+        handleFrameInput(loop.window);
+    }
+    const bool drawn = fitToFramebuffer(viewer, camera, framebufferWidth, framebufferHeight);
+    if (drawn) {
+        drawFrame(viewer, frame, camera, loop.hook);
+    }
+    if (loop.steps.reportErrors) {
+        reportGlError();
+    }
+    if (loop.steps.ui) {
+        renderUi();
+    }
+    if (loop.steps.present) {
+        glfwSwapBuffers(loop.window);
+        glfwPollEvents();
+    }
+    glBindVertexArray(0);
+    notifyStep(loop.hook, FrameStep::finished);
+    return drawn;
+}
+
+void stepFrameCallback(void* loop) {
+    stepFrame(*static_cast<FrameLoop*>(loop));
+}

@@ -1,0 +1,28 @@
+#include "HiddenWindow.h"
+
+#include <glad/gl.h>
+
+#include <GLFW/glfw3.h>
+
+GLFWwindow* createHiddenWindow(int major, int minor, bool core, int width, int height) {
+    if (!glfwInit()) {
+        return nullptr;
+    }
+    glfwDefaultWindowHints();
+    glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, major);
+    glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, minor);
+    if (core) {
+        glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+    }
+    GLFWwindow* window = glfwCreateWindow(width, height, "test", nullptr, nullptr);
+    if (!window) {
+        return nullptr;
+    }
+    glfwMakeContextCurrent(window);
+    if (core && gladLoadGL(glfwGetProcAddress) == 0) {
+        glfwDestroyWindow(window);
+        return nullptr;
+    }
+    return window;
+}

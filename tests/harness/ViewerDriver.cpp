@@ -1,0 +1,62 @@
+#include "ViewerDriver.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <thread>
+
+namespace tvtest {
+
+std::vector<std::pair<std::string, std::string>> mesaVersionOverride(const std::string& glVersion) {
+    std::string glslVersion = glVersion + "0";
+    glslVersion.erase(std::remove(glslVersion.begin(), glslVersion.end(), '.'), glslVersion.end());
+    return {{"MESA_GL_VERSION_OVERRIDE", glVersion}, {"MESA_GLSL_VERSION_OVERRIDE", glslVersion}};
+}
+
+void ViewerDriver::holdKey(const std::string& key, std::chrono::milliseconds duration) {
+    pressKey(key);
+    std::this_thread::sleep_for(duration);
+    // The keyboard is polled once a frame, and a press and release that both land
+    // between two polls are never seen: hold on until two more frames are out.
+    try {
+        requireFrames(2);
+    } catch (...) {
+        releaseKey(key);
+        throw;
+    }
+    releaseKey(key);
+}
+
+void ViewerDriver::tapKey(const std::string& key) {
+    holdKey(key, std::chrono::milliseconds(400));
+}
+
+Image ViewerDriver::currentScreenshot(const std::function<bool(const Image&, const Image&)>& same) {
+    requireFrames(1);
+    Image last = screenshot();
+    const auto since = std::chrono::steady_clock::now();
+    for (long shots = 1;; ++shots) {
+        requireFrames(1);
+        Image next = screenshot();
+        if (next.width == last.width && next.height == last.height && same(last, next)) {
+            return next;
+        }
+        if (std::chrono::steady_clock::now() - since >= stallTimeout) {
+            throw std::runtime_error("the picture still changed after " + std::to_string(shots) +
+                                     " screenshots, one frame apart, over " +
+                                     std::to_string(stallTimeout.count()) + " s; viewer " + describeState());
+        }
+        last = std::move(next);
+    }
+}
+
+std::optional<int> ViewerDriver::quit() {
+    // Keys are polled once per frame and a frame can take over a second on llvmpipe:
+    // a press and release that both fall between two polls are never seen. Hold the
+    // key until the viewer has gone.
+    pressKey(escapeKey_);
+    const std::optional<int> status = waitForExit();
+    releaseKey(escapeKey_);
+    return status;
+}
+
+} // namespace tvtest

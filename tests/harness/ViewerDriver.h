@@ -1,0 +1,76 @@
+// What an end-to-end test does to a running viewer, whichever window system shows
+// it. Each session supplies the primitives (a key down or up, pointer motion, a
+// click, a screenshot); holding keys, quitting and waiting for a settled picture
+// are written once here, on top of them.
+#pragma once
+
+#include "CountedViewer.h"
+#include "Ppm.h"
+#include "Process.h"
+
+#include <chrono>
+#include <functional>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tvtest {
+
+// The variables that make every Mesa driver offer OpenGL `glVersion` and the GLSL
+// version that goes with it. TELLUVANE_MESA_GL_VERSION is what the tests' CTest
+// environment gives the drivers ("4.6": llvmpipe offers it only when told to).
+std::vector<std::pair<std::string, std::string>>
+mesaVersionOverride(const std::string& glVersion = TELLUVANE_MESA_GL_VERSION);
+
+class ViewerDriver {
+public:
+    virtual ~ViewerDriver() = default;
+
+    ChildProcess& process() { return countedViewer().process(); }
+    // Waits for the viewer's window and for a few frames to have been swapped.
+    virtual bool waitUntilRunning() = 0;
+    // The viewer's frames, heap, progress and state (see CountedViewer).
+    long framesSwapped() const { return countedViewer().framesSwapped(); }
+    long long heapBytesInUse() const { return countedViewer().heapBytesInUse(); }
+    bool waitForFrames(long count) { return countedViewer().waitForFrames(count); }
+    void requireFrames(long count) { countedViewer().requireFrames(count); }
+    std::optional<int> waitForExit() { return countedViewer().waitForExit(); }
+    std::string describeState() { return countedViewer().describeState(); }
+
+    // Keys by the names the session's input tool gives them.
+    virtual void pressKey(const std::string& key) = 0;
+    virtual void releaseKey(const std::string& key) = 0;
+    // Holds a key down for the given time and at least two frames (the viewer polls
+    // keys once per frame).
+    void holdKey(const std::string& key, std::chrono::milliseconds duration);
+    void tapKey(const std::string& key);
+
+    // Relative pointer motion, as a mouse would send it.
+    virtual void moveMouseBy(int dx, int dy) = 0;
+    virtual void moveMouseTo(int x, int y) = 0;
+    virtual void click(int button) = 0;
+
+    virtual Image screenshot() = 0;
+    // The picture once the input so far has reached it: a screenshot after each new
+    // frame until two in a row are the `same`. A frame reaches the window some swaps
+    // after it is drawn, more of them on drivers that present through a swap chain
+    // (Zink), so no fixed count of frames makes a picture current. Throws when the
+    // viewer stops drawing, or when its picture keeps changing for stallTimeout.
+    Image currentScreenshot(const std::function<bool(const Image& before, const Image& after)>& same);
+
+    // Holds Escape down until the viewer exits; the exit status, or nothing when it
+    // stalls (no frame, no output for stallTimeout) before it has gone.
+    std::optional<int> quit();
+
+protected:
+    // `escapeKey`: Escape as the session's input tool names it.
+    explicit ViewerDriver(std::string escapeKey) : escapeKey_(std::move(escapeKey)) {}
+    // The session owns the viewer, so that it goes before what it works in.
+    virtual CountedViewer& countedViewer() const = 0;
+
+private:
+    std::string escapeKey_;
+};
+
+} // namespace tvtest
