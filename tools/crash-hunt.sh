@@ -50,8 +50,8 @@ fi
 echo "Renderer: $glx_renderer"
 declare -n driver_settings=${driver}_settings
 # The sanitizer's own report is the evidence there; its core files would be the size
-# of its shadow memory.
-asan_options=detect_leaks=0:abort_on_error=0:disable_coredump=1
+# of its shadow memory. Its runtime accepts the preloaded counter ahead of it.
+asan_options=detect_leaks=0:abort_on_error=0:disable_coredump=1:verify_asan_link_order=0
 ubsan_options=print_stacktrace=1:halt_on_error=1
 
 runs=$out/$driver-$preset
