@@ -116,7 +116,7 @@ status=0
 [[ $(tr -d '\r' < "$log") == "Failed to create GLFW window" ]] || fail "Without a 4.6 driver the console was not the one line."
 echo "Without Mesa's 4.6 override: exit status 255, \"Failed to create GLFW window\""
 
-export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460
+export "${llvmpipe_settings[@]}"
 # start_viewer DIR: telluvane.exe in DIR, with DIR as working directory.
 start_viewer() {
     (cd "$1" && exec "$wine" telluvane.exe > "$log" 2> "$errors") &

@@ -16,7 +16,7 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$here/lib/common.sh"
 viewer=$(cd "$(dirname "${1:?usage: start-viewer.sh VIEWER [OUTPUT_DIR]}")" && pwd)/$(basename "$1")
 output=${2:-$(dirname "$(dirname "$viewer")")}
-override=(MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460)
+override=("${llvmpipe_settings[@]}")
 requirements="See Requirements in README.md: the viewer needs an OpenGL 4.6 core profile."
 
 # Whether the session's OpenGL is Mesa's, asked the way the viewer gets its context:

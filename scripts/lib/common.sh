@@ -235,15 +235,15 @@ start_private_xvfb() {
     xvfb_start "$xvfb_dir" || exit 1
     DISPLAY=$(cat "$xvfb_dir/display")
     export DISPLAY TELLUVANE_XVFB_DIR=$xvfb_dir
-    export MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460
+    export "${llvmpipe_settings[@]}"
     # A desktop session's own runtime directory is kept; without one, the server's.
     export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$xvfb_dir/runtime}
 }
 
 # Mesa's two software drivers as the runs use them: llvmpipe with the override to
-# 4.6, and Zink on the lavapipe Vulkan driver, which offers 4.6 itself. Read by
-# name (mesa_gives DRIVER).
-# shellcheck disable=SC2034
+# 4.6, and Zink on the lavapipe Vulkan driver, which offers 4.6 itself. The one
+# place the override is written: the private Xvfb, the run script and the Windows
+# leg export it from here, mesa_gives reads both by name.
 llvmpipe_settings=(MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460)
 # shellcheck disable=SC2034
 zink_settings=(-u MESA_GL_VERSION_OVERRIDE -u MESA_GLSL_VERSION_OVERRIDE MESA_LOADER_DRIVER_OVERRIDE=zink
