@@ -6,6 +6,9 @@
 #include <backends/imgui_impl_glfw.h>
 #include <imgui.h>
 
+#include <array>
+#include <cstddef>
+
 FlyCamera camera(glm::vec3(0.0f, 0.0f, 3.0f), glm::vec3(0.0f, 1.0f, 0.0f), -90.0f, 0.0f);
 float deltaTime = 0.0f;
 float lastFrame = 0.0f;
@@ -22,8 +25,12 @@ static_assert(cursorToggleKey == GLFW_KEY_TAB);
 
 namespace {
 
+// Keys pressed since the last poll. At a low frame rate a quick tap falls between
+// two polls, where the key's state alone never shows it.
+std::array<bool, GLFW_KEY_LAST + 1> tappedKeys{};
+
 bool pressed(GLFWwindow* window, int key) {
-    return glfwGetKey(window, key) == GLFW_PRESS;
+    return glfwGetKey(window, key) == GLFW_PRESS || tappedKeys[static_cast<std::size_t>(key)];
 }
 
 // While the cursor is captured it is hidden, so the UI must not hover or click at
@@ -100,6 +107,13 @@ void handleFrameInput(GLFWwindow* window) {
         toggleKeyHeld = false;
     }
     setUiMouse(!cursorCaptured);
+    tappedKeys.fill(false);
+}
+
+void onKey(GLFWwindow*, int key, int, int action, int) {
+    if (action == GLFW_PRESS && key >= 0 && key <= GLFW_KEY_LAST) {
+        tappedKeys[static_cast<std::size_t>(key)] = true;
+    }
 }
 
 void onFramebufferResize(GLFWwindow*, int width, int height) {

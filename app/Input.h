@@ -23,7 +23,12 @@ extern int framebufferHeight;
 // Frees or captures the cursor.
 constexpr int cursorToggleKey = 258; // GLFW_KEY_TAB
 
+// Polls the keyboard once a frame. A key pressed and released since the last poll
+// counts as pressed at this poll, once; a held key as pressed at every poll.
 void handleFrameInput(GLFWwindow* window);
+// Records key presses for the poll above. Installed before the UI backend, which
+// chains to it.
+void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
 void onFramebufferResize(GLFWwindow* window, int width, int height);
 void onCursorMove(GLFWwindow* window, double x, double y);
 void onScroll(GLFWwindow* window, double xOffset, double yOffset);

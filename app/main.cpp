@@ -44,6 +44,7 @@ int main() {
     glfwSetCursorPosCallback(window, onCursorMove);
     glfwSetScrollCallback(window, onScroll);
     glfwSetCursorEnterCallback(window, onCursorEnter);
+    glfwSetKeyCallback(window, onKey);
 
     // UI library.
     IMGUI_CHECKVERSION();
