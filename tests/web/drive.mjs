@@ -1,0 +1,41 @@
+// How the page tests drive the viewer and wait for it to answer.
+import assert from 'node:assert/strict';
+
+import { measureSun } from './picture.mjs';
+
+// The sun measured once the picture is current: it stays put from one frame to the
+// next (it only spins in place).
+export async function sunAfterFrames(session, frames = 2) {
+  await session.waitForFrames(frames);
+  const image = await session.settledScreenshot((a, b) => {
+    const before = measureSun(a);
+    const after = measureSun(b);
+    return Math.abs(before.centreX - after.centreX) <= 2 && Math.abs(before.width - after.width) <= 3;
+  });
+  return { image, sun: measureSun(image) };
+}
+
+// Holds a key until the camera has gone where `arrived(camera)` says, frame by frame.
+export async function holdKeyUntil(session, key, what, arrived) {
+  await session.page.keyboard.down(key);
+  try {
+    return await session.waitFor(what, async () => {
+      const camera = await session.camera();
+      return arrived(camera) && camera;
+    });
+  } finally {
+    await session.page.keyboard.up(key);
+  }
+}
+
+export async function pointerLocked(session) {
+  return session.bounded('the pointer lock state', session.page.evaluate(() => document.pointerLockElement !== null));
+}
+
+export async function waitForPointerLock(session, locked) {
+  await session.waitFor(`the mouse to be ${locked ? 'captured' : 'free'}`, async () => (await pointerLocked(session)) === locked);
+}
+
+export function assertNoPageErrors(session) {
+  assert.deepEqual(session.pageErrors, [], session.report('Page errors in the run'));
+}

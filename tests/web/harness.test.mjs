@@ -1,0 +1,52 @@
+// The harness itself: a page that never draws makes its wait fail with what the page
+// showed, and the browser and the server are gone afterwards.
+import assert from 'node:assert/strict';
+import { connect } from 'node:net';
+import path from 'node:path';
+import { test } from 'node:test';
+import { fileURLToPath } from 'node:url';
+
+import { PageSession, StallError, withSession } from './harness.mjs';
+
+const neverDraws = path.join(path.dirname(fileURLToPath(import.meta.url)), 'fixtures', 'never-draws');
+
+function portAccepts(port) {
+  return new Promise((resolve) => {
+    const socket = connect(port, '127.0.0.1');
+    socket.once('connect', () => {
+      socket.destroy();
+      resolve(true);
+    });
+    socket.once('error', () => resolve(false));
+  });
+}
+
+test('a page that never draws fails the wait for the first frame, saying what it saw', async () => {
+  let session;
+  await assert.rejects(
+    withSession({ root: neverDraws, stallSeconds: 3 }, async (opened) => {
+      session = opened;
+      await session.waitForFirstFrame();
+    }),
+    (error) => {
+      assert.ok(error instanceof StallError, `not a stall: ${error.stack}`);
+      assert.match(error.message, /Waiting for the first frame: no new frame, console line or status for 3 s/);
+      assert.match(error.message, /Frames so far: 0/);
+      assert.match(error.message, /Status: "Starting\.\.\."/);
+      // The fixture's module compiles only when the server says application/wasm.
+      assert.match(error.message, /^ {2}Module compiled$/m);
+      assert.match(error.message, /Page errors: none/);
+      return true;
+    },
+  );
+  assert.ok(session, 'the session never opened');
+  const chromium = session.browserProcess;
+  assert.ok(chromium.exitCode !== null || chromium.signalCode !== null, 'the browser still runs');
+  assert.equal(await portAccepts(session.port), false, 'the server still listens');
+});
+
+test('closing a session twice is harmless', async () => {
+  const session = await PageSession.open({ root: neverDraws, stallSeconds: 3 });
+  await session.close();
+  await session.close();
+});

@@ -1,0 +1,66 @@
+// A browser that lacks what the viewer needs gets a plain message, not a black canvas.
+import assert from 'node:assert/strict';
+import { describe, test } from 'node:test';
+
+import { PageSession } from './harness.mjs';
+import { assertNoPageErrors } from './drive.mjs';
+
+// Scripts that run before the page's own and take one thing the viewer needs away.
+function hideExtension(hidden) {
+  for (const context of [WebGL2RenderingContext, WebGLRenderingContext]) {
+    const getExtension = context.prototype.getExtension;
+    const getSupportedExtensions = context.prototype.getSupportedExtensions;
+    context.prototype.getExtension = function (name) {
+      return name === hidden ? null : getExtension.call(this, name);
+    };
+    context.prototype.getSupportedExtensions = function () {
+      return getSupportedExtensions.call(this)?.filter((name) => name !== hidden) ?? null;
+    };
+  }
+}
+
+function hideWebGl2() {
+  const getContext = HTMLCanvasElement.prototype.getContext;
+  HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+    return kind === 'webgl2' ? null : getContext.call(this, kind, ...rest);
+  };
+}
+
+const missing = [
+  { lacks: 'EXT_color_buffer_float', names: /EXT_color_buffer_float/, hide: [hideExtension, 'EXT_color_buffer_float'] },
+  { lacks: 'OES_texture_float_linear', names: /OES_texture_float_linear/, hide: [hideExtension, 'OES_texture_float_linear'] },
+  { lacks: 'WebGL2', names: /WebGL ?2/, hide: [hideWebGl2] },
+];
+
+describe('a browser that lacks what the viewer needs', () => {
+  for (const { lacks, names, hide } of missing) {
+    test(`without ${lacks} the page says so instead of drawing, with no page error`, async () => {
+      const session = await PageSession.open({ beforeLoad: (page) => page.evaluateOnNewDocument(...hide) });
+      try {
+        const state = await session.waitFor('the message', (s) => {
+          if (s.frames > 1) throw new Error(session.report(`${s.frames} frames drawn and no message`));
+          return !s.messageHidden && s.message?.trim() && s;
+        });
+        assert.match(state.message, names, `the message does not name what is missing: ${state.message}`);
+        // Whatever was still loading has finished before the page is judged.
+        await session.waitFor('the page to finish loading', () => session.requestsInFlight === 0);
+        await session.bounded(
+          'two animation frames',
+          session.page.evaluate(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)))),
+        );
+        const canvasShown = await session.page.evaluate(() => {
+          const canvas = document.getElementById('canvas');
+          const style = getComputedStyle(canvas);
+          return !canvas.hidden && style.display !== 'none' && style.visibility !== 'hidden';
+        });
+        assert.equal(canvasShown, false, 'the canvas is still shown beside the message');
+        assertNoPageErrors(session);
+        for (const line of session.consoleLines) {
+          assert.doesNotMatch(line, /^Error 0:/, session.report('A GL error line'));
+        }
+      } finally {
+        await session.close();
+      }
+    });
+  }
+});

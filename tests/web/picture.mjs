@@ -1,0 +1,119 @@
+// What the tests read off a screenshot: the sun on the rows through the picture's
+// middle, its glow beside it, the panel's blue slider, and how much two pictures differ.
+// With the pitch at 0 the sun's centre stays on the middle rows; the panel (top left)
+// and the planet (below the sun's equator) never reach them.
+
+export function colourAt(image, x, y) {
+  const i = (y * image.width + x) * 4;
+  return [image.data[i] / 255, image.data[i + 1] / 255, image.data[i + 2] / 255];
+}
+
+export function luminance(image, x, y) {
+  const [r, g, b] = colourAt(image, x, y);
+  return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+}
+
+const brightLuminance = 0.25;
+
+// The widest bright run on row y: [start, end) in pixels.
+function widestBrightRun(image, y) {
+  let best = { start: 0, end: 0 };
+  let start = -1;
+  for (let x = 0; x <= image.width; ++x) {
+    const bright = x < image.width && luminance(image, x, y) > brightLuminance;
+    if (bright && start < 0) {
+      start = x;
+    } else if (!bright && start >= 0) {
+      if (x - start > best.end - best.start) best = { start, end: x };
+      start = -1;
+    }
+  }
+  return best;
+}
+
+// The sun's widest bright run across the middle rows (a fortieth of the height either
+// side of the middle): its width and where its middle is, averaged over the rows.
+export function measureSun(image) {
+  const middle = Math.floor(image.height / 2);
+  const band = Math.max(1, Math.round(image.height / 40));
+  let width = 0;
+  let centreX = 0;
+  let rows = 0;
+  for (let y = middle - band; y <= middle + band; ++y) {
+    const run = widestBrightRun(image, y);
+    width += run.end - run.start;
+    centreX += (run.start + run.end) / 2;
+    ++rows;
+  }
+  return { width: width / rows, centreX: centreX / rows, centreY: middle };
+}
+
+// The sun's height over its width, from how its rows narrow below the middle: a disc
+// of radius r is 2·sqrt(r² − d²) wide at d below its centre, a stretched one is not.
+// Only the lower half is read, where the panel never is.
+export function sunRoundness(image, sun) {
+  const radius = sun.width / 2;
+  const below = Math.round(0.6 * radius);
+  const run = widestBrightRun(image, sun.centreY + below);
+  const narrowing = (run.end - run.start) / sun.width;
+  if (narrowing >= 1) return Infinity;
+  const verticalRadius = below / Math.sqrt(1 - narrowing * narrowing);
+  return verticalRadius / radius;
+}
+
+// Mean luminance of a few pixels on the middle row, `distance` pixels beyond the
+// sun's right edge: where the glow is, if there is one.
+export function glowBeside(image, sun, distance) {
+  const x = Math.round(sun.centreX + sun.width / 2 + distance);
+  let sum = 0;
+  let count = 0;
+  for (let dy = -2; dy <= 2; ++dy) {
+    if (x >= 0 && x < image.width) {
+      sum += luminance(image, x, sun.centreY + dy);
+      ++count;
+    }
+  }
+  return count > 0 ? sum / count : 0;
+}
+
+// The panel's slider: in the picture's top third and left two thirds, the row with
+// the longest run of the panel's blue. Returns { y, left, right } or null.
+export function findSliderFrame(image) {
+  const blue = (x, y) => {
+    const [r, , b] = colourAt(image, x, y);
+    return b > r + 0.12;
+  };
+  let best = null;
+  for (let y = 0; y < Math.floor(image.height / 3); ++y) {
+    let start = -1;
+    for (let x = 0; x <= Math.floor((image.width * 2) / 3); ++x) {
+      const inside = x < Math.floor((image.width * 2) / 3) && blue(x, y);
+      if (inside && start < 0) {
+        start = x;
+      } else if (!inside && start >= 0) {
+        if (!best || x - start > best.right - best.left) best = { y, left: start, right: x - 1 };
+        start = -1;
+      }
+    }
+  }
+  return best;
+}
+
+// Pixels inside `box` (left, top, right, bottom; right and bottom excluded) whose colour
+// differs clearly between two pictures of the same size, skipping those `skip` says to.
+export function changedPixels(a, b, box, skip = () => false) {
+  let changed = 0;
+  for (let y = Math.max(0, box.top); y < Math.min(a.height, box.bottom); ++y) {
+    for (let x = Math.max(0, box.left); x < Math.min(a.width, box.right); ++x) {
+      if (skip(x, y)) continue;
+      const ca = colourAt(a, x, y);
+      const cb = colourAt(b, x, y);
+      if (Math.max(...ca.map((v, i) => Math.abs(v - cb[i]))) > 0.08) ++changed;
+    }
+  }
+  return changed;
+}
+
+export function describeSun(sun) {
+  return `{width ${sun.width.toFixed(1)}, centre ${sun.centreX.toFixed(1)}}`;
+}
