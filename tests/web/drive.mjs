@@ -15,6 +15,11 @@ export async function sunAfterFrames(session, frames = 2) {
   return { image, sun: measureSun(image) };
 }
 
+// What input should reach within a few frames; a flight is measured in time, and even
+// at 60 frames a second takes well under this many frames to cover a few units.
+export const framesForInput = 10;
+const framesForAFlight = 300;
+
 // Holds a key until the camera has gone where `arrived(camera)` says, frame by frame.
 export async function holdKeyUntil(session, key, what, arrived) {
   await session.page.keyboard.down(key);
@@ -22,7 +27,7 @@ export async function holdKeyUntil(session, key, what, arrived) {
     return await session.waitFor(what, async () => {
       const camera = await session.camera();
       return arrived(camera) && camera;
-    });
+    }, { withinFrames: framesForAFlight });
   } finally {
     await session.page.keyboard.up(key);
   }
@@ -33,7 +38,9 @@ export async function pointerLocked(session) {
 }
 
 export async function waitForPointerLock(session, locked) {
-  await session.waitFor(`the mouse to be ${locked ? 'captured' : 'free'}`, async () => (await pointerLocked(session)) === locked);
+  await session.waitFor(`the mouse to be ${locked ? 'captured' : 'free'}`, async () => (await pointerLocked(session)) === locked, {
+    withinFrames: framesForInput,
+  });
 }
 
 export function assertNoPageErrors(session) {

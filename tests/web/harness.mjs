@@ -228,12 +228,19 @@ export class PageSession {
     return state;
   }
 
-  // Polls `check(state)` until it returns something truthy, which it returns.
-  async waitFor(what, check) {
+  // Polls `check(state)` until it returns something truthy, which it returns. With
+  // `withinFrames`, what is awaited must come before that many more frames are drawn:
+  // a page that keeps drawing never stalls, however long it ignores what it was asked.
+  async waitFor(what, check, { withinFrames = Infinity } = {}) {
+    let firstFrame = null;
     for (;;) {
       const state = await this.pageState(what);
+      firstFrame ??= state.frames;
       const result = await check(state);
       if (result) return result;
+      if (state.frames - firstFrame > withinFrames) {
+        throw new StallError(this.report(`Waiting for ${what}: not there after ${withinFrames} frames`));
+      }
       const failure = this.stallFailure(what);
       if (failure) throw failure;
       await delay(pollMilliseconds);
@@ -252,8 +259,8 @@ export class PageSession {
       .frames;
   }
 
-  async waitForConsoleLine(what, matches) {
-    return this.waitFor(`the console line ${what}`, () => this.consoleLines.find(matches));
+  async waitForConsoleLine(what, matches, options) {
+    return this.waitFor(`the console line ${what}`, () => this.consoleLines.find(matches), options);
   }
 
   async camera() {

@@ -1,5 +1,6 @@
 // The harness itself: a page that never draws makes its wait fail with what the page
-// showed, and the browser and the server are gone afterwards.
+// showed, and the browser and the server are gone afterwards; a page that draws but
+// never does what a wait asks for fails it within the frames allowed.
 import assert from 'node:assert/strict';
 import { connect } from 'node:net';
 import path from 'node:path';
@@ -8,7 +9,9 @@ import { fileURLToPath } from 'node:url';
 
 import { PageSession, StallError, withSession } from './harness.mjs';
 
-const neverDraws = path.join(path.dirname(fileURLToPath(import.meta.url)), 'fixtures', 'never-draws');
+const fixtures = path.join(path.dirname(fileURLToPath(import.meta.url)), 'fixtures');
+const neverDraws = path.join(fixtures, 'never-draws');
+const drawsOnly = path.join(fixtures, 'draws-only');
 
 function portAccepts(port) {
   return new Promise((resolve) => {
@@ -43,6 +46,16 @@ test('a page that never draws fails the wait for the first frame, saying what it
   const chromium = session.browserProcess;
   assert.ok(chromium.exitCode !== null || chromium.signalCode !== null, 'the browser still runs');
   assert.equal(await portAccepts(session.port), false, 'the server still listens');
+});
+
+test('a page that keeps drawing fails a wait once its frames are spent', async () => {
+  await withSession({ root: drawsOnly, stallSeconds: 600 }, async (session) => {
+    await session.waitForFirstFrame();
+    await assert.rejects(
+      session.waitForConsoleLine('that never comes', () => false, { withinFrames: 5 }),
+      /Waiting for the console line that never comes: not there after 5 frames\nFrames so far: [0-9]+/,
+    );
+  });
 });
 
 test('closing a session twice is harmless', async () => {

@@ -37,9 +37,8 @@ describe('a browser that lacks what the viewer needs', () => {
     test(`without ${lacks} the page says so instead of drawing, with no page error`, async () => {
       const session = await PageSession.open({ beforeLoad: (page) => page.evaluateOnNewDocument(...hide) });
       try {
-        const state = await session.waitFor('the message', (s) => {
-          if (s.frames > 1) throw new Error(session.report(`${s.frames} frames drawn and no message`));
-          return !s.messageHidden && s.message?.trim() && s;
+        const state = await session.waitFor('the message', (s) => !s.messageHidden && s.message?.trim() && s, {
+          withinFrames: 1,
         });
         assert.match(state.message, names, `the message does not name what is missing: ${state.message}`);
         // Whatever was still loading has finished before the page is judged.

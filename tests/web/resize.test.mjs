@@ -3,7 +3,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { PageSession } from './harness.mjs';
-import { assertNoPageErrors, sunAfterFrames } from './drive.mjs';
+import { assertNoPageErrors, framesForInput, sunAfterFrames } from './drive.mjs';
 import { describeSun, sunRoundness } from './picture.mjs';
 
 describe('a resize of the browser window', () => {
@@ -31,7 +31,7 @@ describe('a resize of the browser window', () => {
           return [c.width, c.height, c.clientWidth, c.clientHeight];
         });
         return canvas.join() === [...buffer, size.width, size.height].join();
-      });
+      }, { withinFrames: framesForInput });
       const { image, sun } = await sunAfterFrames(session);
       assert.equal(image.width, buffer[0]);
       const roundness = sunRoundness(image, sun);

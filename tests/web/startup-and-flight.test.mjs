@@ -29,9 +29,10 @@ describe('a visitor with a browser that has everything', () => {
   after(() => session?.close());
 
   test('the page starts up and prints the start-up lines the desktop prints', async () => {
-    await session.waitForConsoleLine('reporting the last ping-pong framebuffer', (line) =>
-      startupLines.at(-1).test(line),
-    );
+    // They come before the first frame; a few frames' grace for the console's delivery.
+    await session.waitForConsoleLine('reporting the last ping-pong framebuffer', (line) => startupLines.at(-1).test(line), {
+      withinFrames: 5,
+    });
     const lines = session.consoleLines.filter((line) => startupLines.some((pattern) => pattern.test(line)));
     assert.equal(lines.length, startupLines.length, session.report('Start-up lines missing or repeated'));
     lines.forEach((line, i) => assert.match(line, startupLines[i], session.report('Start-up lines out of order')));
@@ -96,12 +97,13 @@ describe('a visitor with a browser that has everything', () => {
     assert.equal(await pointerLocked(session), false, 'the mouse is captured before any click');
     await session.page.mouse.click(450, 300);
     await waitForPointerLock(session, true);
-    // The first motion after capture only sets where the pointer is: no jump.
-    await session.page.mouse.move(452, 300);
+    // The first motion after capture only sets where the pointer is: it turns nothing
+    // (20 pixels would be 2°), and nothing jumps.
+    await session.page.mouse.move(470, 300);
     await session.waitForFrames(2);
     const before = await session.camera();
     assert.ok(Math.abs(before.yaw + 90) < 0.5, `the first motion after capture turned the view: yaw ${before.yaw}`);
-    await session.page.mouse.move(552, 300);
+    await session.page.mouse.move(570, 300);
     await session.waitForFrames(2);
     const after = await session.camera();
     assert.ok(Math.abs(after.yaw - before.yaw - 10) < 1, `100 pixels right turned ${after.yaw - before.yaw}°, not 10°`);
