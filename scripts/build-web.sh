@@ -12,9 +12,8 @@ out=$root/build/web
 prefix=$out/prefix
 src_release=trixie
 
-packages=(emscripten nodejs cmake make dpkg-dev libglm-dev)
-ensure_deb_src "$src_release" "${packages[@]}"
-install_missing "${packages[@]}"
+ensure_deb_src "$src_release" emscripten
+"$root/scripts/install-deps.sh" --web
 need cmake emcc node apt-get dpkg-source
 
 # The dependencies, fetched again whenever the source package's version changes.

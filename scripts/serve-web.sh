@@ -7,11 +7,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/common.sh"
 site=$root/build/web/build/telluvane
 
+install_missing python3
+need python3
 if [[ ! -f $site/telluvane.wasm ]]; then
     "$root/scripts/build-web.sh"
 fi
-install_missing python3
-need python3
 
 port_free() {
     python3 -c 'import socket, sys
