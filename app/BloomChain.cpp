@@ -30,7 +30,7 @@ void createColourTarget(GLuint texture, int width, int height, const char* label
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glObjectLabel(GL_TEXTURE, texture, -1, label);
+    labelGlObject(GL_TEXTURE, texture, label);
 }
 
 // The scissor as a pass found it, to hand it back as it was.
@@ -96,7 +96,7 @@ BloomTargets createBloomTargets(const ShaderProgram& blurShader, const ShaderPro
 
     glGenFramebuffers(1, &scene.postProcessingFBO);
     glBindFramebuffer(GL_FRAMEBUFFER, scene.postProcessingFBO);
-    glObjectLabel(GL_FRAMEBUFFER, scene.postProcessingFBO, -1, "scene targets");
+    labelGlObject(GL_FRAMEBUFFER, scene.postProcessingFBO, "scene targets");
 
     glGenTextures(1, &scene.postProcessingTexture);
     createColourTarget(scene.postProcessingTexture, width, height, "scene colour");
@@ -140,7 +140,7 @@ BloomTargets createBloomTargets(const ShaderProgram& blurShader, const ShaderPro
         // The report's label has no closing bracket; the console lines are read as they stand.
         const std::string label = "Ping-pong[" + std::to_string(i);
         glBindFramebuffer(GL_FRAMEBUFFER, pingpong.pingpongFBO[i]);
-        glObjectLabel(GL_FRAMEBUFFER, pingpong.pingpongFBO[i], -1, label.c_str());
+        labelGlObject(GL_FRAMEBUFFER, pingpong.pingpongFBO[i], label.c_str());
         createColourTarget(pingpong.pingpongBuffer[i], width, height, label.c_str());
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                pingpong.pingpongBuffer[i], 0);

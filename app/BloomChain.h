@@ -5,7 +5,7 @@
 
 #include "SphereBounds.h"
 
-#include <glad/gl.h>
+#include "GlApi.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "Input.h"
 
-#include <glad/gl.h>
+#include "GlApi.h"
 
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
@@ -15,7 +15,7 @@ float lastFrame = 0.0f;
 bool firstMouse = true;
 float lastX = 600.0f;
 float lastY = 425.0f;
-bool cursorCaptured = true;
+bool cursorCaptured = !pageOwnsPointer;
 // Starts held, so a toggle key already down in the first frame must be released first.
 bool toggleKeyHeld = true;
 int framebufferWidth = 1200;
@@ -47,7 +47,7 @@ void setUiMouse(bool enabled) {
     }
 }
 
-void toggleCursorCapture(GLFWwindow* window) {
+[[maybe_unused]] void toggleCursorCapture(GLFWwindow* window) {
     cursorCaptured = !cursorCaptured;
     glfwSetInputMode(window, GLFW_CURSOR, cursorCaptured ? GLFW_CURSOR_DISABLED : GLFW_CURSOR_NORMAL);
     // The first motion after capture resumes measures from where it is, not from
@@ -77,11 +77,13 @@ void handPointerToUi([[maybe_unused]] GLFWwindow* window, [[maybe_unused]] doubl
 } // namespace
 
 void handleFrameInput(GLFWwindow* window) {
-    if (cursorCaptured) {
-        glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
-    }
-    if (pressed(window, GLFW_KEY_ESCAPE)) {
-        glfwSetWindowShouldClose(window, GLFW_TRUE);
+    if constexpr (!pageOwnsPointer) {
+        if (cursorCaptured) {
+            glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
+        }
+        if (pressed(window, GLFW_KEY_ESCAPE)) {
+            glfwSetWindowShouldClose(window, GLFW_TRUE);
+        }
     }
     glfwSetCursorPosCallback(window, onCursorMove);
 
@@ -98,13 +100,15 @@ void handleFrameInput(GLFWwindow* window) {
         camera.move(CameraMovement::Right, deltaTime);
     }
 
-    if (pressed(window, cursorToggleKey)) {
-        if (!toggleKeyHeld) {
-            toggleCursorCapture(window);
-            toggleKeyHeld = true;
+    if constexpr (!pageOwnsPointer) {
+        if (pressed(window, cursorToggleKey)) {
+            if (!toggleKeyHeld) {
+                toggleCursorCapture(window);
+                toggleKeyHeld = true;
+            }
+        } else {
+            toggleKeyHeld = false;
         }
-    } else {
-        toggleKeyHeld = false;
     }
     setUiMouse(!cursorCaptured);
     tappedKeys.fill(false);
@@ -113,6 +117,28 @@ void handleFrameInput(GLFWwindow* window) {
 void onKey(GLFWwindow*, int key, int, int action, int) {
     if (action == GLFW_PRESS && key >= 0 && key <= GLFW_KEY_LAST) {
         tappedKeys[static_cast<std::size_t>(key)] = true;
+    }
+}
+
+void onPointerCaptureChange(bool captured) {
+    cursorCaptured = captured;
+    // Motion from before the change says nothing about a turn.
+    firstMouse = true;
+    setUiMouse(!captured);
+}
+
+float wheelNotches(double delta, unsigned long deltaMode) {
+    // Browsers count the way a page scrolls (down is positive); a notch is 100
+    // pixels or 3 lines, as Emscripten's runtime counts it.
+    constexpr unsigned long pixelMode = 0;
+    constexpr unsigned long lineMode = 1;
+    switch (deltaMode) {
+    case pixelMode:
+        return static_cast<float>(-delta / 100.0);
+    case lineMode:
+        return static_cast<float>(-delta / 3.0);
+    default: // a page at a time
+        return static_cast<float>(-delta);
     }
 }
 

@@ -23,12 +23,25 @@ extern int framebufferHeight;
 // Frees or captures the cursor.
 constexpr int cursorToggleKey = 258; // GLFW_KEY_TAB
 
+#ifdef __EMSCRIPTEN__
+// In a browser the page locks and frees the pointer (BrowserPage.cpp): a lock is
+// granted only inside a click or key handler, and Escape belongs to the browser.
+// The pointer starts free there, and Escape does not quit: there is nothing to quit.
+constexpr bool pageOwnsPointer = true;
+#else
+constexpr bool pageOwnsPointer = false;
+#endif
+
 // Polls the keyboard once a frame. A key pressed and released since the last poll
 // counts as pressed at this poll, once; a held key as pressed at every poll.
 void handleFrameInput(GLFWwindow* window);
 // Records key presses for the poll above. Installed before the UI backend, which
 // chains to it.
 void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+// The page's pointer lock was taken or given up.
+void onPointerCaptureChange(bool captured);
+// A browser wheel event's delta in the desktop's wheel steps, up positive.
+float wheelNotches(double delta, unsigned long deltaMode);
 void onFramebufferResize(GLFWwindow* window, int width, int height);
 void onCursorMove(GLFWwindow* window, double x, double y);
 void onScroll(GLFWwindow* window, double xOffset, double yOffset);

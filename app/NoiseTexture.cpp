@@ -95,18 +95,30 @@ std::vector<float> generateNoiseImage(NoiseStepFactors steps, unsigned threadCou
     return image;
 }
 
+namespace {
+
+#ifdef __EMSCRIPTEN__
+// WebGL2 filters 32-bit float textures only with OES_texture_float_linear, which
+// many browsers lack; half floats it always filters, and they hold the noise well.
+constexpr GLenum noiseTextureFormat = GL_RGBA16F;
+#else
+constexpr GLenum noiseTextureFormat = GL_RGBA32F;
+#endif
+
+} // namespace
+
 GLuint uploadNoiseTexture(const std::vector<float>& image) {
     GLuint noiseTex = 0;
     glGenTextures(1, &noiseTex);
     glBindTexture(GL_TEXTURE_2D, noiseTex);
-    glTexStorage2D(GL_TEXTURE_2D, 1, GL_RGBA32F, noiseWidth, noiseHeight);
+    glTexStorage2D(GL_TEXTURE_2D, 1, noiseTextureFormat, noiseWidth, noiseHeight);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, noiseWidth, noiseHeight, GL_RGBA, GL_FLOAT, image.data());
     // One immutable level keeps the texture complete under a mipmap filter.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
-    glObjectLabel(GL_TEXTURE, noiseTex, -1, "sun noise");
+    labelGlObject(GL_TEXTURE, noiseTex, "sun noise");
     return noiseTex;
 }
 

@@ -2,7 +2,7 @@
 // channel, tinted with two colours split at the noise midpoint.
 #pragma once
 
-#include <glad/gl.h>
+#include "GlApi.h"
 
 #include <glm/vec4.hpp>
 

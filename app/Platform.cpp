@@ -33,6 +33,22 @@ bool isInstalledCopy(const fs::path&) {
     return true;
 }
 
+#elif defined(__EMSCRIPTEN__)
+
+// The page packs the shader files into the root folder, the working directory.
+fs::path executableFolder() {
+    return {};
+}
+
+// A folder the page keeps in the browser's storage where it may (layout-storage.js).
+std::optional<fs::path> userConfigFolder() {
+    return fs::path("/config");
+}
+
+bool isInstalledCopy(const fs::path&) {
+    return true;
+}
+
 #else
 
 fs::path executableFolder() {

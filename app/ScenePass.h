@@ -4,7 +4,7 @@
 
 #include "SphereBounds.h"
 
-#include <glad/gl.h>
+#include "GlApi.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>

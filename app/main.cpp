@@ -9,11 +9,23 @@
 #include <backends/imgui_impl_opengl3.h>
 #include <imgui.h>
 
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <string>
 
+#ifdef __EMSCRIPTEN__
+#include "BrowserPage.h"
+#endif
+
 namespace {
+
+#ifdef __EMSCRIPTEN__
+constexpr const char* uiShaderVersion = "#version 300 es";
+constexpr unsigned browserNoiseSeed = 42447;
+#else
+constexpr const char* uiShaderVersion = "#version 460";
+#endif
 
 // Standard output carries the viewer's own report; why the windowing library
 // failed (no display, no 4.6 context) goes to standard error.
@@ -42,9 +54,17 @@ int main() {
     // Our callbacks go in first: the UI backend chains to them from its own.
     glfwSetFramebufferSizeCallback(window, onFramebufferResize);
     glfwSetCursorPosCallback(window, onCursorMove);
-    glfwSetScrollCallback(window, onScroll);
     glfwSetCursorEnterCallback(window, onCursorEnter);
     glfwSetKeyCallback(window, onKey);
+#ifdef __EMSCRIPTEN__
+    connectBrowserPage(window);
+    // musl's unseeded rand() begins with 0, which would stripe the sun; from this
+    // seed its first two draws are the ones glibc's unseeded rand() gives, so the
+    // browser shows the desktop's sun.
+    std::srand(browserNoiseSeed);
+#else
+    glfwSetScrollCallback(window, onScroll);
+#endif
 
     // UI library.
     IMGUI_CHECKVERSION();
@@ -53,23 +73,34 @@ int main() {
     const std::optional<std::string> layoutFile = panelLayoutFile();
     ImGui::GetIO().IniFilename = layoutFile ? layoutFile->c_str() : nullptr;
     ImGui::StyleColorsDark();
+#ifdef __EMSCRIPTEN__
+    // The UI backend would set GLFW's cursor mode every frame, and in a browser
+    // that ends the pointer lock.
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+#endif
     ImGui_ImplGlfw_InitForOpenGL(window, true);
-    ImGui_ImplOpenGL3_Init("#version 460");
+    ImGui_ImplOpenGL3_Init(uiShaderVersion);
 
+#ifndef __EMSCRIPTEN__
     // GL entry points.
     if (gladLoadGL(glfwGetProcAddress) == 0) {
         std::cout << "Failed to initialize GLAD" << std::endl;
         return -1;
     }
+#endif
 
     // GPU resources, in start-up order.
     Viewer viewer = createViewer(camera);
 
     // Frame loop.
     FrameLoop loop(window, viewer, camera);
+#ifdef __EMSCRIPTEN__
+    runBrowserFrames(loop);
+#else
     while (!glfwWindowShouldClose(window)) {
         stepFrame(loop);
     }
+#endif
 
     // Shutdown. GPU objects, the window and GLFW go with the process.
     ImGui_ImplOpenGL3_Shutdown();

@@ -27,36 +27,7 @@ done
 packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake make dpkg-dev
           python3-glad libglm-dev glslang-tools)
 
-# Source packages need a deb-src entry for the release they come from.
-has_sources() {
-    apt-get indextargets --format '$(RELEASE) $(CODENAME)' 'Created-By: Sources' 2> /dev/null |
-        grep -qw "$src_release"
-}
-if ! has_sources; then
-    if ((EUID != 0)) && ! command -v sudo > /dev/null; then
-        echo "Run as root (or with sudo):" >&2
-        echo "  add a deb-src entry for Debian $src_release to /etc/apt/sources.list.d/" >&2
-        mapfile -t missing < <(not_installed "${packages[@]}")
-        echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
-        exit 1
-    fi
-    # The mirror this machine installs from, as its first entry for the main archive names it.
-    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
-    mirror=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Created-By: Packages' 2> /dev/null |
-                 awk -v r="$codename" '$1 == r { print $2; exit }')
-    mirror=${mirror:-http://deb.debian.org/debian/}
-    list=/etc/apt/sources.list.d/telluvane-deb-src-$src_release.sources
-    echo "No deb-src entry for Debian $src_release: adding $list ($mirror)"
-    as_root tee "$list" > /dev/null << EOF
-# Source packages for scripts/build-windows.sh (GLFW, Dear ImGui, GoogleTest).
-Types: deb-src
-URIs: $mirror
-Suites: $src_release
-Components: main
-Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
-EOF
-    apt_update_once
-fi
+ensure_deb_src "$src_release" "${packages[@]}"
 install_missing "${packages[@]}"
 for program in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump cmake apt-get dpkg-source glad; do
     command -v "$program" > /dev/null || {
@@ -85,12 +56,7 @@ dep_cmake() { # name source-dir cmake-options...
 
 # The dependencies, rebuilt whenever the release's source package versions change.
 versions=$(for package in glfw3 imgui googletest; do
-               uris=$(apt-get source --print-uris -qq "$package/$src_release")
-               version=$(awk '$2 ~ /\.dsc$/ { sub(/\.dsc$/, "", $2); sub(/^[^_]*_/, "", $2); print $2 }' <<< "$uris")
-               if [[ -z $version ]]; then
-                   echo "No source package $package in Debian $src_release" >&2
-                   exit 1
-               fi
+               version=$(source_version "$package" "$src_release") || exit 1
                echo "$package $version"
            done)
 if [[ ! -f $prefix/versions.txt ]] || [[ $(cat "$prefix/versions.txt") != "$versions" ]]; then

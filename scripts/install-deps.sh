@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the viewer needs; with --tests, also those of the
-# test suite and benchmarks; with --package, those that make its Debian package. Installs only what is missing. Works on Debian 12 and
-# 13: where a package name carries a version, it is the one this release offers.
+# test suite and benchmarks; with --package, those that make its Debian package;
+# with --web, those that build the browser version; with --web-tests, also those
+# that test it in Chromium.
+# Installs only what is missing. Works on Debian 12 and 13: where a package name
+# carries a version, it is the one this release offers.
 set -euo pipefail
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib/common.sh"
 need dpkg-query apt-get apt-cache
@@ -30,6 +33,17 @@ if [[ $release != bookworm ]]; then
 fi
 if [[ ${1:-} == --package ]]; then
     packages+=(dpkg-dev file)
+fi
+if [[ ${1:-} == --web || ${1:-} == --web-tests ]]; then
+    packages=(emscripten nodejs cmake make dpkg-dev libglm-dev python3)
+fi
+if [[ ${1:-} == --web-tests ]]; then
+    packages+=(chromium)
+    # A node from elsewhere (NodeSource's nodejs package) brings its own npm, which
+    # Debian's npm package would conflict with.
+    if ! command -v npm > /dev/null; then
+        packages+=(npm)
+    fi
 fi
 
 # The sanitizer runtimes for clang are packaged per clang major version: take the

@@ -1,7 +1,7 @@
 // One linked GPU program built from a vertex-shader file and a fragment-shader file.
 #pragma once
 
-#include <glad/gl.h>
+#include "GlApi.h"
 
 #include <glm/mat4x4.hpp>
 #include <glm/vec3.hpp>

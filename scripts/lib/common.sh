@@ -103,6 +103,55 @@ install_missing() {
         --no-install-recommends "${missing[@]}" > /dev/null
 }
 
+# ensure_deb_src RELEASE PACKAGE...: makes sure apt knows Debian RELEASE's source
+# packages, adding a deb-src entry on this machine's mirror when it does not. The
+# PACKAGEs are what the caller installs next, named when it cannot be done here.
+ensure_deb_src() {
+    local release=$1
+    shift
+    if apt-get indextargets --format '$(RELEASE) $(CODENAME)' 'Created-By: Sources' 2> /dev/null |
+        grep -qw "$release"; then
+        return 0
+    fi
+    if ((EUID != 0)) && ! command -v sudo > /dev/null; then
+        local missing
+        mapfile -t missing < <(not_installed "$@")
+        echo "Run as root (or with sudo):" >&2
+        echo "  add a deb-src entry for Debian $release to /etc/apt/sources.list.d/" >&2
+        echo "  apt-get update && apt-get install --no-install-recommends ${missing[*]}" >&2
+        exit 1
+    fi
+    # The mirror this machine installs from, as its first entry for the main archive names it.
+    local codename mirror list
+    codename=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
+    mirror=$(apt-get indextargets --format '$(RELEASE) $(REPO_URI)' 'Created-By: Packages' 2> /dev/null |
+                 awk -v r="$codename" '$1 == r { print $2; exit }')
+    mirror=${mirror:-http://deb.debian.org/debian/}
+    list=/etc/apt/sources.list.d/telluvane-deb-src-$release.sources
+    echo "No deb-src entry for Debian $release: adding $list ($mirror)"
+    as_root tee "$list" > /dev/null << EOF
+# Source packages for Telluvane's cross builds (scripts/build-windows.sh, scripts/build-web.sh).
+Types: deb-src
+URIs: $mirror
+Suites: $release
+Components: main
+Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
+EOF
+    apt_update_once
+}
+
+# source_version PACKAGE RELEASE: the version of Debian RELEASE's source package.
+source_version() {
+    local uris version
+    uris=$(apt-get source --print-uris -qq "$1/$2")
+    version=$(awk '$2 ~ /\.dsc$/ { sub(/\.dsc$/, "", $2); sub(/^[^_]*_/, "", $2); print $2 }' <<< "$uris")
+    if [[ -z $version ]]; then
+        echo "No source package $1 in Debian $2" >&2
+        return 1
+    fi
+    echo "$version"
+}
+
 # wait_for TEST...: runs TEST until it succeeds. Gives up with status 1 after
 # $stall_seconds without progress, and with status 2 as soon as the process
 # `wait_pid` names (when set) has gone. Progress is whatever the command

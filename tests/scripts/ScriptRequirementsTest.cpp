@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"scripts/run-viewer.sh", {}, "cmake", "cmake"},
                     Case{"scripts/run-tests.sh", {}, "cmake", "cmake"},
                     Case{"scripts/run-bench.sh", {}, "cmake", "cmake"},
+                    Case{"scripts/serve-web.sh", {}, "python3", "python3"},
                     Case{"tools/soak.sh", {}, "cmake", "cmake"},
                     Case{".ci/test-debian13.sh", {"--dir", "SCRATCH"}, "unshare", "util-linux"},
                     Case{".ci/test-package.sh",

@@ -1,0 +1,115 @@
+#include "BrowserPage.h"
+
+#include "FrameLoop.h"
+#include "Input.h"
+
+#include <GLFW/glfw3.h>
+#include <emscripten.h>
+#include <emscripten/html5.h>
+#include <imgui.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr const char* canvasSelector = "#canvas";
+
+// The drawing buffer is the canvas's CSS size times the pixel density, so that the
+// picture is sharp on high-density screens.
+void fitCanvasToPage() {
+    double cssWidth = 0.0;
+    double cssHeight = 0.0;
+    if (emscripten_get_element_css_size(canvasSelector, &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) {
+        return;
+    }
+    const double density = emscripten_get_device_pixel_ratio();
+    const int width = std::max(1, static_cast<int>(std::lround(cssWidth * density)));
+    const int height = std::max(1, static_cast<int>(std::lround(cssHeight * density)));
+    // GLFW's emulation learns of a new canvas size only from the runtime's own
+    // resize, which then calls the framebuffer-size callback as a desktop window
+    // would. glfwSetWindowSize would ask for fullscreen whenever the size equals
+    // the screen's, as it does in a maximised browser on a plain screen.
+    EM_ASM({ Browser.setCanvasSize($0, $1); }, width, height);
+}
+
+EM_BOOL onPageResize(int, const EmscriptenUiEvent*, void*) {
+    fitCanvasToPage();
+    return EM_FALSE;
+}
+
+// Browsers grant the pointer lock only while they handle a click or a key.
+EM_BOOL onCanvasMouseDown(int, const EmscriptenMouseEvent* event, void*) {
+    if (!cursorCaptured && event->button == 0 && !ImGui::GetIO().WantCaptureMouse) {
+        emscripten_request_pointerlock(canvasSelector, EM_FALSE);
+    }
+    return EM_FALSE;
+}
+
+EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
+    // Browsers free the pointer on Escape themselves; where the key reaches the page
+    // all the same, it does what the browser would.
+    if (std::strcmp(event->code, "Escape") == 0) {
+        if (cursorCaptured) {
+            emscripten_exit_pointerlock();
+        }
+        return EM_FALSE;
+    }
+    if (std::strcmp(event->code, "Tab") != 0) {
+        return EM_FALSE;
+    }
+    if (!event->repeat) {
+        if (cursorCaptured) {
+            emscripten_exit_pointerlock();
+        } else {
+            emscripten_request_pointerlock(canvasSelector, EM_FALSE);
+        }
+    }
+    // Tab would move the focus off the canvas.
+    return EM_TRUE;
+}
+
+// Whoever ended the lock (Tab, Escape, the browser itself) the viewer follows it.
+EM_BOOL onPointerLockChange(int, const EmscriptenPointerlockChangeEvent* event, void*) {
+    onPointerCaptureChange(event->isActive != EM_FALSE);
+    return EM_FALSE;
+}
+
+// The wheel is read here rather than through GLFW's emulation, whose scroll offsets
+// are browser pixels with the sign reversed on some versions.
+EM_BOOL onWheel(int, const EmscriptenWheelEvent* event, void*) {
+    camera.changeZoom(wheelNotches(event->deltaY, event->deltaMode));
+    return EM_FALSE;
+}
+
+// The page shows progress until the first frame and reads the camera for its tests.
+void tellPage(FrameStep step, void*) {
+    if (step != FrameStep::finished) {
+        return;
+    }
+    EM_ASM(
+        {
+            if (Module.onFrame) {
+                Module.onFrame({x : $0, y : $1, z : $2, yaw : $3, pitch : $4, zoom : $5});
+            }
+        },
+        camera.position.x, camera.position.y, camera.position.z, camera.yaw, camera.pitch, camera.zoom);
+}
+
+} // namespace
+
+void connectBrowserPage(GLFWwindow*) {
+    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onPageResize);
+    emscripten_set_mousedown_callback(canvasSelector, nullptr, EM_FALSE, onCanvasMouseDown);
+    emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyDown);
+    emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
+                                              onPointerLockChange);
+    emscripten_set_wheel_callback(canvasSelector, nullptr, EM_FALSE, onWheel);
+    fitCanvasToPage();
+}
+
+void runBrowserFrames(FrameLoop& loop) {
+    loop.hook = {tellPage, nullptr};
+    emscripten_set_main_loop_arg(stepFrameCallback, &loop, 0, EM_TRUE);
+}

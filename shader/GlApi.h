@@ -1,0 +1,17 @@
+// The GL entry points: the generated OpenGL 4.6 core loader on the desktop, the
+// browser's WebGL2 through the OpenGL ES 3.0 headers.
+#pragma once
+
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
+#include <glad/gl.h>
+#endif
+
+// Names an object for GL debuggers. WebGL2 has no object labels.
+inline void labelGlObject([[maybe_unused]] GLenum kind, [[maybe_unused]] GLuint object,
+                          [[maybe_unused]] const char* label) {
+#ifndef __EMSCRIPTEN__
+    glObjectLabel(kind, object, -1, label);
+#endif
+}
