@@ -1,9 +1,12 @@
-// A browser that lacks what the viewer needs gets a plain message, not a black canvas.
+// A browser that lacks what the viewer needs gets a plain message, not a black canvas;
+// one without filtering of 32-bit float textures still gets the sun (its noise texture
+// is half floats there).
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
 import { PageSession } from './harness.mjs';
-import { assertNoPageErrors } from './drive.mjs';
+import { assertNoPageErrors, sunAfterFrames } from './drive.mjs';
+import { graininess } from './picture.mjs';
 
 // Scripts that run before the page's own and take one thing the viewer needs away.
 function hideExtension(hidden) {
@@ -28,7 +31,6 @@ function hideWebGl2() {
 
 const missing = [
   { lacks: 'EXT_color_buffer_float', names: /EXT_color_buffer_float/, hide: [hideExtension, 'EXT_color_buffer_float'] },
-  { lacks: 'OES_texture_float_linear', names: /OES_texture_float_linear/, hide: [hideExtension, 'OES_texture_float_linear'] },
   { lacks: 'WebGL2', names: /WebGL ?2/, hide: [hideWebGl2] },
 ];
 
@@ -61,5 +63,26 @@ describe('a browser that lacks what the viewer needs', () => {
         await session.close();
       }
     });
+  }
+});
+
+test('without OES_texture_float_linear the sun is drawn with its patches', async (t) => {
+  const session = await PageSession.open({
+    beforeLoad: (page) => page.evaluateOnNewDocument(hideExtension, 'OES_texture_float_linear'),
+  });
+  try {
+    await session.waitForFirstFrame();
+    const { image, sun } = await sunAfterFrames(session);
+    assert.ok(session.seen.messageHidden, `a message instead of the sun: ${session.seen.message}`);
+    assert.ok(sun.width > image.width * 0.4, 'no sun in the middle');
+    // A noise texture that samples as black would leave the disc one flat colour.
+    const half = Math.round(sun.width / 4);
+    const middle = { left: Math.round(sun.centreX) - half, top: sun.centreY - half, right: Math.round(sun.centreX) + half, bottom: sun.centreY + half };
+    const grain = graininess(image, middle);
+    t.diagnostic(`sun grain ${grain.toFixed(4)}`);
+    assert.ok(grain > 0.005, `the sun has no patches: grain ${grain.toFixed(4)}`);
+    assertNoPageErrors(session);
+  } finally {
+    await session.close();
   }
 });

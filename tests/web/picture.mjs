@@ -15,17 +15,19 @@ export function luminance(image, x, y) {
 
 const brightLuminance = 0.25;
 
-// The widest bright run on row y: [start, end) in pixels.
+// The widest bright run on row y: [start, end) in pixels. Gaps of a few pixels do not
+// end a run: the sun's darker patches dip below the threshold here and there.
 function widestBrightRun(image, y) {
+  const bridgedGap = 6;
   let best = { start: 0, end: 0 };
   let start = -1;
+  let lastBright = -1;
   for (let x = 0; x <= image.width; ++x) {
     const bright = x < image.width && luminance(image, x, y) > brightLuminance;
-    if (bright && start < 0) {
-      start = x;
-    } else if (!bright && start >= 0) {
-      if (x - start > best.end - best.start) best = { start, end: x };
-      start = -1;
+    if (bright) {
+      if (start < 0 || x - lastBright > bridgedGap + 1) start = x;
+      lastBright = x;
+      if (x + 1 - start > best.end - best.start) best = { start, end: x + 1 };
     }
   }
   return best;
@@ -76,27 +78,46 @@ export function glowBeside(image, sun, distance) {
   return count > 0 ? sum / count : 0;
 }
 
-// The panel's slider: in the picture's top third and left two thirds, the row with
-// the longest run of the panel's blue. Returns { y, left, right } or null.
+// The panel's slider: in the picture's top third and left two thirds, rows of the
+// panel's blue come in bands: the title bar while the panel has the focus, then the
+// slider's frame. The lowest band is the slider; returns its middle row and the run's
+// ends there as { y, left, right, top, bottom }, or null.
 export function findSliderFrame(image) {
   const blue = (x, y) => {
     const [r, , b] = colourAt(image, x, y);
     return b > r + 0.12;
   };
-  let best = null;
-  for (let y = 0; y < Math.floor(image.height / 3); ++y) {
+  const right = Math.floor((image.width * 2) / 3);
+  const widestRun = (y) => {
+    let best = null;
     let start = -1;
-    for (let x = 0; x <= Math.floor((image.width * 2) / 3); ++x) {
-      const inside = x < Math.floor((image.width * 2) / 3) && blue(x, y);
+    for (let x = 0; x <= right; ++x) {
+      const inside = x < right && blue(x, y);
       if (inside && start < 0) {
         start = x;
       } else if (!inside && start >= 0) {
-        if (!best || x - start > best.right - best.left) best = { y, left: start, right: x - 1 };
+        if (!best || x - start > best.right - best.left) best = { left: start, right: x - 1 };
         start = -1;
       }
     }
+    return best;
+  };
+  const minimumWidth = 100;
+  let band = null;
+  let lowest = null;
+  for (let y = 0; y <= Math.floor(image.height / 3); ++y) {
+    const run = y < Math.floor(image.height / 3) ? widestRun(y) : null;
+    if (run && run.right - run.left >= minimumWidth) {
+      band ??= { top: y };
+      band.bottom = y;
+    } else if (band) {
+      lowest = band;
+      band = null;
+    }
   }
-  return best;
+  if (!lowest) return null;
+  const y = Math.round((lowest.top + lowest.bottom) / 2);
+  return { y, ...widestRun(y), top: lowest.top, bottom: lowest.bottom };
 }
 
 // Pixels inside `box` (left, top, right, bottom; right and bottom excluded) whose colour
@@ -112,6 +133,41 @@ export function changedPixels(a, b, box, skip = () => false) {
     }
   }
   return changed;
+}
+
+// The bounding box of what is lit (luminance above 0.1) in `zone`, skipping what
+// `skip` says to: { left, top, right, bottom } with right and bottom excluded, or null.
+export function litBox(image, zone, skip = () => false) {
+  let box = null;
+  for (let y = Math.max(0, zone.top); y < Math.min(image.height, zone.bottom); ++y) {
+    for (let x = Math.max(0, zone.left); x < Math.min(image.width, zone.right); ++x) {
+      if (skip(x, y) || luminance(image, x, y) <= 0.1) continue;
+      box ??= { left: x, top: y, right: x + 1, bottom: y + 1 };
+      box.left = Math.min(box.left, x);
+      box.top = Math.min(box.top, y);
+      box.right = Math.max(box.right, x + 1);
+      box.bottom = Math.max(box.bottom, y + 1);
+    }
+  }
+  return box;
+}
+
+// How grainy the lit part of `box` is: the mean colour difference between lit pixels
+// and their right-hand neighbours. It does not care where a pattern sits, only how fine
+// it is, so a slowly turning planet keeps its value.
+export function graininess(image, box) {
+  let sum = 0;
+  let count = 0;
+  for (let y = Math.max(0, box.top); y < Math.min(image.height, box.bottom); ++y) {
+    for (let x = Math.max(0, box.left); x + 1 < Math.min(image.width, box.right); ++x) {
+      if (luminance(image, x, y) <= 0.1 || luminance(image, x + 1, y) <= 0.1) continue;
+      const a = colourAt(image, x, y);
+      const b = colourAt(image, x + 1, y);
+      sum += Math.max(...a.map((v, i) => Math.abs(v - b[i])));
+      ++count;
+    }
+  }
+  return count > 0 ? sum / count : 0;
 }
 
 export function describeSun(sun) {

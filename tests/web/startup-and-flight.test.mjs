@@ -10,7 +10,7 @@ import { describeSun, findSliderFrame, glowBeside, luminance, sunRoundness } fro
 
 // Lines the desktop viewer prints at start-up, in its order.
 const startupLines = [
-  /^OpenGL Version: WebGL 2\.0/,
+  /^OpenGL Version: .*WebGL 2\.0/,
   /^Post-processing framebuffer complete$/,
   /^Max draw buffers supported: [0-9]+$/,
   /^Draw buffer 0: 36064$/,
