@@ -40,11 +40,13 @@ protected:
         ASSERT_NE(window, nullptr) << "no GL window on display '" << tvtest::useTestDisplay() << "'";
         glfwShowWindow(window);
         // Without a window manager the keyboard follows the pointer; focusing as well
-        // makes sure the keys land here.
+        // makes sure the keys land here. No --sync: from the second case on the pointer
+        // already sits there, and xdotool would wait some 15 seconds for it to move.
+        // The focus is what the keys need, and that is waited for.
         int x = 0;
         int y = 0;
         glfwGetWindowPos(window, &x, &y);
-        xdotool("mousemove --sync " + std::to_string(x + 160) + " " + std::to_string(y + 120));
+        xdotool("mousemove " + std::to_string(x + 160) + " " + std::to_string(y + 120));
         glfwFocusWindow(window);
         ASSERT_TRUE(pumpUntil([this] { return glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE; }))
             << "the test window never got the keyboard focus";
