@@ -24,10 +24,11 @@ extern int framebufferHeight;
 constexpr int cursorToggleKey = 258; // GLFW_KEY_TAB
 
 // Polls the keyboard once a frame. A key pressed and released since the last poll
-// counts as pressed at this poll, once; a held key as pressed at every poll.
+// counts as pressed at this poll, once; a held key as pressed at every poll. The
+// toggle key released and pressed again since the last poll toggles again.
 void handleFrameInput(GLFWwindow* window);
-// Records key presses for the poll above. Installed before the UI backend, which
-// chains to it.
+// Records key presses and releases for the poll above. Installed before the UI
+// backend, which chains to it.
 void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
 void onFramebufferResize(GLFWwindow* window, int width, int height);
 void onCursorMove(GLFWwindow* window, double x, double y);
