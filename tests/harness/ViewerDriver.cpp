@@ -27,7 +27,8 @@ void ViewerDriver::holdKey(const std::string& key, std::chrono::milliseconds dur
 }
 
 void ViewerDriver::tapKey(const std::string& key) {
-    holdKey(key, std::chrono::milliseconds(400));
+    pressKey(key);
+    releaseKey(key);
 }
 
 Image ViewerDriver::currentScreenshot(const std::function<bool(const Image&, const Image&)>& same) {

@@ -143,7 +143,7 @@ TEST_F(WaylandViewer, DrawsTheSceneFliesTurnsAndExitsOnEscape) {
 }
 
 TEST_F(WaylandViewer, TabFreesTheCursorForTheSliderAndRecapturesWithoutAJump) {
-    viewer.tapKey("tab");
+    viewer.holdKey("tab", 400ms);
     viewer.moveMouseTo(sliderLeftX, sliderY);
     viewer.requireFrames(2);
     const tvtest::Image hovered = viewer.screenshot();
@@ -155,7 +155,7 @@ TEST_F(WaylandViewer, TabFreesTheCursorForTheSliderAndRecapturesWithoutAJump) {
     // Freed, the pointer works the panel and leaves the view alone.
     EXPECT_NEAR(settledSun(viewer).centreX, start.centreX, 5.0f) << "the free pointer turned the view";
 
-    viewer.tapKey("tab");
+    viewer.holdKey("tab", 400ms);
     expectCapturedWithoutAJump("when the cursor was captured again", "after Tab captured the cursor again");
     quitCleanly();
 }
