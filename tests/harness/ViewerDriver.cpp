@@ -26,11 +26,6 @@ void ViewerDriver::holdKey(const std::string& key, std::chrono::milliseconds dur
     releaseKey(key);
 }
 
-void ViewerDriver::tapKey(const std::string& key) {
-    pressKey(key);
-    releaseKey(key);
-}
-
 Image ViewerDriver::currentScreenshot(const std::function<bool(const Image&, const Image&)>& same) {
     requireFrames(1);
     Image last = screenshot();

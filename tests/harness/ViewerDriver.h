@@ -47,7 +47,7 @@ public:
     void holdKey(const std::string& key, std::chrono::milliseconds duration);
     // Presses and releases a key back to back, as a quick tap does: at a low frame
     // rate both fall between two of the viewer's polls.
-    virtual void tapKey(const std::string& key);
+    virtual void tapKey(const std::string& key) = 0;
 
     // Relative pointer motion, as a mouse would send it.
     virtual void moveMouseBy(int dx, int dy) = 0;
