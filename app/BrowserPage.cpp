@@ -108,13 +108,22 @@ void tellPage(FrameStep step, void*) {
 
 } // namespace
 
-void connectBrowserPage(GLFWwindow*) {
+void connectBrowserPage(GLFWwindow* window) {
     emscripten_set_mousedown_callback(canvasSelector, nullptr, EM_FALSE, onCanvasMouseDown);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyDown);
     emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
                                               onPointerLockChange);
     emscripten_set_wheel_callback(canvasSelector, nullptr, EM_FALSE, onWheel);
     fitCanvasToPage();
+    // Emscripten 3.1.69's GLFW fits the canvas to its CSS size inside
+    // glfwCreateWindow, after the context took the window's size as its viewport,
+    // so the fit above finds nothing to change and no framebuffer-size callback
+    // comes (3.1.6 has one, from the fit above). Told here, the viewport starts
+    // at the canvas's size on both.
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    onFramebufferResize(window, width, height);
 }
 
 void runBrowserFrames(FrameLoop& loop) {
