@@ -17,7 +17,10 @@ namespace {
 constexpr const char* canvasSelector = "#canvas";
 
 // The drawing buffer is the canvas's CSS size times the pixel density, so that the
-// picture is sharp on high-density screens.
+// picture is sharp on high-density screens. Checked before every frame rather than
+// on the window's resize event: a new density (browser zoom, another screen) may
+// come without one, and Emscripten 3.1.69's GLFW puts the canvas back to its CSS
+// size whenever the density changes.
 void fitCanvasToPage() {
     double cssWidth = 0.0;
     double cssHeight = 0.0;
@@ -27,6 +30,12 @@ void fitCanvasToPage() {
     const double density = emscripten_get_device_pixel_ratio();
     const int width = std::max(1, static_cast<int>(std::lround(cssWidth * density)));
     const int height = std::max(1, static_cast<int>(std::lround(cssHeight * density)));
+    int canvasWidth = 0;
+    int canvasHeight = 0;
+    emscripten_get_canvas_element_size(canvasSelector, &canvasWidth, &canvasHeight);
+    if (width == canvasWidth && height == canvasHeight) {
+        return;
+    }
     // GLFW's emulation learns of a new canvas size only from the runtime's own
     // resize, which then calls the framebuffer-size callback as a desktop window
     // would. glfwSetWindowSize would ask for fullscreen whenever the size equals
@@ -34,9 +43,9 @@ void fitCanvasToPage() {
     EM_ASM({ Browser.setCanvasSize($0, $1); }, width, height);
 }
 
-EM_BOOL onPageResize(int, const EmscriptenUiEvent*, void*) {
+void stepBrowserFrame(void* loop) {
     fitCanvasToPage();
-    return EM_FALSE;
+    stepFrameCallback(loop);
 }
 
 // Browsers grant the pointer lock only while they handle a click or a key.
@@ -99,17 +108,25 @@ void tellPage(FrameStep step, void*) {
 
 } // namespace
 
-void connectBrowserPage(GLFWwindow*) {
-    emscripten_set_resize_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onPageResize);
+void connectBrowserPage(GLFWwindow* window) {
     emscripten_set_mousedown_callback(canvasSelector, nullptr, EM_FALSE, onCanvasMouseDown);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyDown);
     emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
                                               onPointerLockChange);
     emscripten_set_wheel_callback(canvasSelector, nullptr, EM_FALSE, onWheel);
     fitCanvasToPage();
+    // Emscripten 3.1.69's GLFW fits the canvas to its CSS size inside
+    // glfwCreateWindow, after the context took the window's size as its viewport,
+    // so the fit above finds nothing to change and no framebuffer-size callback
+    // comes (3.1.6 has one, from the fit above). Told here, the viewport starts
+    // at the canvas's size on both.
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(window, &width, &height);
+    onFramebufferResize(window, width, height);
 }
 
 void runBrowserFrames(FrameLoop& loop) {
     loop.hook = {tellPage, nullptr};
-    emscripten_set_main_loop_arg(stepFrameCallback, &loop, 0, EM_TRUE);
+    emscripten_set_main_loop_arg(stepBrowserFrame, &loop, 0, EM_TRUE);
 }

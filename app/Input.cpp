@@ -25,9 +25,10 @@ static_assert(cursorToggleKey == GLFW_KEY_TAB);
 
 namespace {
 
-// Keys pressed since the last poll. At a low frame rate a quick tap falls between
-// two polls, where the key's state alone never shows it.
+// Keys pressed, and keys released, since the last poll. At a low frame rate a quick
+// tap falls between two polls, where the key's state alone never shows it.
 std::array<bool, GLFW_KEY_LAST + 1> tappedKeys{};
+std::array<bool, GLFW_KEY_LAST + 1> releasedKeys{};
 
 bool pressed(GLFWwindow* window, int key) {
     return glfwGetKey(window, key) == GLFW_PRESS || tappedKeys[static_cast<std::size_t>(key)];
@@ -101,6 +102,11 @@ void handleFrameInput(GLFWwindow* window) {
     }
 
     if constexpr (!pageOwnsPointer) {
+        // A toggle key that came up since the last poll is a new press even if it is
+        // down again now: a double tap at a low frame rate toggles twice.
+        if (releasedKeys[static_cast<std::size_t>(cursorToggleKey)]) {
+            toggleKeyHeld = false;
+        }
         if (pressed(window, cursorToggleKey)) {
             if (!toggleKeyHeld) {
                 toggleCursorCapture(window);
@@ -112,11 +118,17 @@ void handleFrameInput(GLFWwindow* window) {
     }
     setUiMouse(!cursorCaptured);
     tappedKeys.fill(false);
+    releasedKeys.fill(false);
 }
 
 void onKey(GLFWwindow*, int key, int, int action, int) {
-    if (action == GLFW_PRESS && key >= 0 && key <= GLFW_KEY_LAST) {
+    if (key < 0 || key > GLFW_KEY_LAST) {
+        return;
+    }
+    if (action == GLFW_PRESS) {
         tappedKeys[static_cast<std::size_t>(key)] = true;
+    } else if (action == GLFW_RELEASE) {
+        releasedKeys[static_cast<std::size_t>(key)] = true;
     }
 }
 

@@ -33,10 +33,11 @@ constexpr bool pageOwnsPointer = false;
 #endif
 
 // Polls the keyboard once a frame. A key pressed and released since the last poll
-// counts as pressed at this poll, once; a held key as pressed at every poll.
+// counts as pressed at this poll, once; a held key as pressed at every poll. The
+// toggle key released and pressed again since the last poll toggles again.
 void handleFrameInput(GLFWwindow* window);
-// Records key presses for the poll above. Installed before the UI backend, which
-// chains to it.
+// Records key presses and releases for the poll above. Installed before the UI
+// backend, which chains to it.
 void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
 // The page's pointer lock was taken or given up.
 void onPointerCaptureChange(bool captured);

@@ -78,6 +78,14 @@ std::optional<int> CountedViewer::waitForExit() {
     return process_->waitForExitWhileProgressing(stallTimeout, [this] { return framesSwapped(); });
 }
 
+std::optional<int> CountedViewer::waitForExitWithin(long frames) {
+    const long limit = framesSwapped() + frames;
+    if (waitOnProgress([&] { return framesSwapped() >= limit; }) || process_->running()) {
+        return std::nullopt;
+    }
+    return process_->waitForExit(std::chrono::milliseconds(0));
+}
+
 std::string CountedViewer::describeState() {
     if (process_->running()) {
         return "running, " + std::to_string(framesSwapped()) + " frames swapped";

@@ -34,6 +34,9 @@ public:
     void requireFrames(long count);
     // Waits for the viewer to exit on its own, while it makes progress.
     std::optional<int> waitForExit();
+    // As waitForExit, but nothing once the viewer has swapped `frames` more frames
+    // and still runs: a close it missed must not keep the test waiting.
+    std::optional<int> waitForExitWithin(long frames);
     // "running", or how the viewer ended, with the end of its standard error.
     std::string describeState();
 

@@ -26,10 +26,6 @@ void ViewerDriver::holdKey(const std::string& key, std::chrono::milliseconds dur
     releaseKey(key);
 }
 
-void ViewerDriver::tapKey(const std::string& key) {
-    holdKey(key, std::chrono::milliseconds(400));
-}
-
 Image ViewerDriver::currentScreenshot(const std::function<bool(const Image&, const Image&)>& same) {
     requireFrames(1);
     Image last = screenshot();

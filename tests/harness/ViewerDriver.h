@@ -36,6 +36,7 @@ public:
     bool waitForFrames(long count) { return countedViewer().waitForFrames(count); }
     void requireFrames(long count) { countedViewer().requireFrames(count); }
     std::optional<int> waitForExit() { return countedViewer().waitForExit(); }
+    std::optional<int> waitForExitWithin(long frames) { return countedViewer().waitForExitWithin(frames); }
     std::string describeState() { return countedViewer().describeState(); }
 
     // Keys by the names the session's input tool gives them.
@@ -44,7 +45,9 @@ public:
     // Holds a key down for the given time and at least two frames (the viewer polls
     // keys once per frame).
     void holdKey(const std::string& key, std::chrono::milliseconds duration);
-    void tapKey(const std::string& key);
+    // Presses and releases a key back to back, as a quick tap does: at a low frame
+    // rate both fall between two of the viewer's polls.
+    virtual void tapKey(const std::string& key) = 0;
 
     // Relative pointer motion, as a mouse would send it.
     virtual void moveMouseBy(int dx, int dy) = 0;

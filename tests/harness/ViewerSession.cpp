@@ -93,6 +93,12 @@ void ViewerSession::releaseKey(const std::string& key) {
     xdotool("keyup " + key);
 }
 
+void ViewerSession::tapKey(const std::string& key) {
+    // Without --delay 0 xdotool waits some milliseconds between the press and the
+    // release, in which a poll may find the key down.
+    xdotool("key --delay 0 " + key);
+}
+
 void ViewerSession::moveMouseBy(int dx, int dy) {
     xdotool("mousemove_relative --sync -- " + std::to_string(dx) + " " + std::to_string(dy));
 }

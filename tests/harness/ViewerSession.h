@@ -51,6 +51,7 @@ public:
     bool waitUntilRunning() override;
     void pressKey(const std::string& key) override;
     void releaseKey(const std::string& key) override;
+    void tapKey(const std::string& key) override;
     void moveMouseBy(int dx, int dy) override;
     void moveMouseTo(int x, int y) override;
     Pointer pointerPosition() const;

@@ -126,6 +126,9 @@ void InputSession::keyDown(const std::string& key) {
 void InputSession::keyUp(const std::string& key) {
     send("keyup " + key);
 }
+void InputSession::tap(const std::string& key) {
+    send("tap " + key);
+}
 void InputSession::moveTo(int x, int y) {
     send("move " + std::to_string(x) + " " + std::to_string(y));
 }
@@ -210,6 +213,10 @@ void WaylandViewer::pressKey(const std::string& key) {
 
 void WaylandViewer::releaseKey(const std::string& key) {
     input_->keyUp(key);
+}
+
+void WaylandViewer::tapKey(const std::string& key) {
+    input_->tap(key);
 }
 
 void WaylandViewer::moveMouseBy(int dx, int dy) {

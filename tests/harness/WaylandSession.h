@@ -43,6 +43,8 @@ public:
     // Key names as vncdotool spells them ("s", "tab", "esc").
     void keyDown(const std::string& key);
     void keyUp(const std::string& key);
+    // Down and up back to back.
+    void tap(const std::string& key);
     // Absolute pointer position on the output (which the window fills).
     void moveTo(int x, int y);
     void buttonDown(int button);
@@ -80,6 +82,7 @@ public:
 
     void pressKey(const std::string& key) override;
     void releaseKey(const std::string& key) override;
+    void tapKey(const std::string& key) override;
     // Relative motion, as a mouse sends it (what a captured cursor turns on).
     void moveMouseBy(int dx, int dy) override;
     void moveMouseTo(int x, int y) override;

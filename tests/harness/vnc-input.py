@@ -2,8 +2,8 @@
 # Keeps one VNC connection to the test compositor open and sends the input the
 # Wayland tests ask for: while it is open the seat has a keyboard and a pointer.
 # Reads commands from FIFO, one a line: "ID ping", "ID keydown KEY", "ID keyup KEY",
-# "ID move X Y", "ID down BUTTON", "ID up BUTTON"; prints "done ID" once each is
-# sent. Disconnects and exits 0 when the writer closes the FIFO; any failure ends it
+# "ID tap KEY" (down and up back to back), "ID move X Y", "ID down BUTTON",
+# "ID up BUTTON"; prints "done ID" once each is sent. Disconnects and exits 0 when the writer closes the FIFO; any failure ends it
 # with a message and a non-zero status.
 #   vnc-input.py SOCKET FIFO
 import sys
@@ -26,6 +26,8 @@ def main():
                     client.keyDown(args[0])
                 elif verb == "keyup":
                     client.keyUp(args[0])
+                elif verb == "tap":
+                    client.keyPress(args[0])
                 elif verb == "move":
                     client.mouseMove(int(args[0]), int(args[1]))
                 elif verb == "down":

@@ -1,7 +1,7 @@
 // The per-frame keyboard poll with real key presses: a visible test window gets the
 // keyboard focus and xdotool presses keys through XTEST, which GLFW cannot tell from
 // a keyboard. Each "frame" here is an event poll followed by handleFrameInput, as in
-// the viewer's loop.
+// the viewer's loop, and the window hands its key events to onKey, as the viewer's does.
 #include "Input.h"
 #include "InputGlobals.h"
 #include "Process.h"
@@ -31,6 +31,18 @@ const Key keyA{"a", GLFW_KEY_A};
 const Key keyD{"d", GLFW_KEY_D};
 const Key allKeys[] = {tab, escape, keyW, keyS, keyA, keyD};
 
+struct KeyEvent {
+    int key;
+    int action;
+};
+std::vector<KeyEvent> keyEvents;
+
+// onKey, with a note of each event, so that a case can wait until a tap has arrived.
+void recordKey(GLFWwindow* window, int key, int scancode, int action, int mods) {
+    onKey(window, key, scancode, action, mods);
+    keyEvents.push_back({key, action});
+}
+
 class FrameInput : public ::testing::Test {
 protected:
     GLFWwindow* window = nullptr;
@@ -40,22 +52,30 @@ protected:
         ASSERT_NE(window, nullptr) << "no GL window on display '" << tvtest::useTestDisplay() << "'";
         glfwShowWindow(window);
         // Without a window manager the keyboard follows the pointer; focusing as well
-        // makes sure the keys land here.
+        // makes sure the keys land here. No --sync: from the second case on the pointer
+        // already sits there, and xdotool would wait some 15 seconds for it to move.
+        // The focus is what the keys need, and that is waited for.
         int x = 0;
         int y = 0;
         glfwGetWindowPos(window, &x, &y);
-        xdotool("mousemove --sync " + std::to_string(x + 160) + " " + std::to_string(y + 120));
+        xdotool("mousemove " + std::to_string(x + 160) + " " + std::to_string(y + 120));
         glfwFocusWindow(window);
         ASSERT_TRUE(pumpUntil([this] { return glfwGetWindowAttrib(window, GLFW_FOCUSED) == GLFW_TRUE; }))
             << "the test window never got the keyboard focus";
         ImGui::CreateContext();
         tvtest::resetInputGlobals();
+        keyEvents.clear();
+        glfwSetKeyCallback(window, recordKey);
     }
 
     void TearDown() override {
         // A failed case may leave a key down, which would leak into the next one.
         for (const Key& key : allKeys) {
             xdotool(std::string("keyup ") + key.xName);
+        }
+        // ... or a key noted for a frame it never reached.
+        if (window != nullptr) {
+            runFrame();
         }
         if (ImGui::GetCurrentContext() != nullptr) {
             ImGui::DestroyContext();
@@ -89,6 +109,25 @@ protected:
             << key.xName << (down ? " never went down" : " never came up");
     }
 
+    // Down and up back to back, as `xdotool key` sends them; returns once GLFW has
+    // handed both to the window, with no frame in between.
+    void tap(const Key& key) {
+        const std::size_t before = keyEvents.size();
+        xdotool(std::string("key ") + key.xName);
+        auto seen = [&](int action) {
+            for (std::size_t i = before; i < keyEvents.size(); ++i) {
+                if (keyEvents[i].key == key.glfwCode && keyEvents[i].action == action) {
+                    return true;
+                }
+            }
+            return false;
+        };
+        ASSERT_TRUE(pumpUntil([&] { return seen(GLFW_RELEASE); }))
+            << "a tap of " << key.xName << " never came";
+        ASSERT_TRUE(seen(GLFW_PRESS)) << "a tap of " << key.xName << " came up without going down";
+        ASSERT_EQ(glfwGetKey(window, key.glfwCode), GLFW_RELEASE);
+    }
+
     void runFrame() {
         glfwPollEvents();
         handleFrameInput(window);
@@ -97,20 +136,33 @@ protected:
     int cursorMode() const { return glfwGetInputMode(window, GLFW_CURSOR); }
     static bool uiTakesMouse() { return (ImGui::GetIO().ConfigFlags & ImGuiConfigFlags_NoMouse) == 0; }
 
-    // One frame per step, with Tab down or up; after each, the capture state, the
+    // What Tab did since the frame before: nothing (it stays up or down), went down,
+    // came up, was tapped (down and up), or came up and went down again.
+    enum class Tab { up, down, tapped, pressedAgain };
+
+    // One frame per step, after what Tab did; after each, the capture state, the
     // cursor mode and the UI's mouse input must agree with the expected state.
     struct Step {
-        bool tabDown;
+        Tab tab;
         bool captured;
     };
 
     void runToggleSteps(const std::vector<Step>& steps) {
+        static const char* const tabNames[] = {"Tab up", "Tab down", "Tab tapped", "Tab pressed again"};
         bool tabDown = false;
         for (std::size_t i = 0; i < steps.size(); ++i) {
-            SCOPED_TRACE("frame " + std::to_string(i + 1) + (steps[i].tabDown ? ", Tab down" : ", Tab up"));
-            if (steps[i].tabDown != tabDown) {
-                ASSERT_NO_FATAL_FAILURE(setKey(tab, steps[i].tabDown));
-                tabDown = steps[i].tabDown;
+            const Tab tabDid = steps[i].tab;
+            SCOPED_TRACE("frame " + std::to_string(i + 1) + ", " + tabNames[static_cast<int>(tabDid)]);
+            if (tabDid == Tab::tapped) {
+                ASSERT_FALSE(tabDown) << "a tap needs Tab up";
+                ASSERT_NO_FATAL_FAILURE(tap(tab));
+            } else if (tabDid == Tab::pressedAgain) {
+                ASSERT_TRUE(tabDown) << "pressing again needs Tab down";
+                ASSERT_NO_FATAL_FAILURE(setKey(tab, false));
+                ASSERT_NO_FATAL_FAILURE(setKey(tab, true));
+            } else if ((tabDid == Tab::down) != tabDown) {
+                tabDown = tabDid == Tab::down;
+                ASSERT_NO_FATAL_FAILURE(setKey(tab, tabDown));
             }
             runFrame();
             EXPECT_EQ(cursorCaptured, steps[i].captured);
@@ -129,21 +181,44 @@ TEST_F(FrameInput, FirstFrameCapturesTheCursorAndTakesTheMouseFromTheUi) {
 }
 
 TEST_F(FrameInput, TabToggleFiresOncePerPressAndTheCursorStaysFreeUntilTheNextPress) {
-    runToggleSteps({{false, true},
-                    {true, false},
-                    {true, false},
-                    {true, false},
-                    {false, false},
-                    {false, false},
-                    {false, false},
-                    {true, true},
-                    {true, true},
-                    {false, true},
-                    {true, false}});
+    runToggleSteps({{Tab::up, true},
+                    {Tab::down, false},
+                    {Tab::down, false},
+                    {Tab::down, false},
+                    {Tab::up, false},
+                    {Tab::up, false},
+                    {Tab::up, false},
+                    {Tab::down, true},
+                    {Tab::down, true},
+                    {Tab::up, true},
+                    {Tab::down, false}});
+}
+
+// At a low frame rate a quick tap, and the moment between two presses, fall between
+// two frames, where Tab's state alone never shows them.
+TEST_F(FrameInput, TabTappedBetweenTwoFramesTogglesOnceAtTheNextFrame) {
+    runToggleSteps({{Tab::up, true},
+                    {Tab::tapped, false},
+                    {Tab::up, false},
+                    {Tab::tapped, true},
+                    {Tab::up, true},
+                    {Tab::tapped, false},
+                    {Tab::tapped, true},
+                    {Tab::tapped, false}});
+}
+
+TEST_F(FrameInput, TabPressedAgainBetweenTwoFramesTogglesAgain) {
+    runToggleSteps({{Tab::up, true},
+                    {Tab::down, false},
+                    {Tab::pressedAgain, true},
+                    {Tab::down, true},
+                    {Tab::pressedAgain, false},
+                    {Tab::up, false}});
 }
 
 TEST_F(FrameInput, TabHeldFromTheFirstFrameTogglesOnlyAfterARelease) {
-    runToggleSteps({{true, true}, {true, true}, {true, true}, {false, true}, {true, false}});
+    runToggleSteps(
+        {{Tab::down, true}, {Tab::down, true}, {Tab::down, true}, {Tab::up, true}, {Tab::down, false}});
 }
 
 TEST_F(FrameInput, RecapturedCursorStartsAfreshInsteadOfJumping) {
@@ -152,11 +227,11 @@ TEST_F(FrameInput, RecapturedCursorStartsAfreshInsteadOfJumping) {
     onCursorMove(window, 650.0, 425.0);
     ASSERT_FLOAT_EQ(camera.yaw, -85.0f);
 
-    ASSERT_NO_FATAL_FAILURE(runToggleSteps({{true, false}, {false, false}}));
+    ASSERT_NO_FATAL_FAILURE(runToggleSteps({{Tab::down, false}, {Tab::up, false}}));
     // Free: the cursor wanders off over the panel; none of it is recorded.
     onCursorMove(window, 80.0, 90.0);
     onCursorMove(window, 1150.0, 20.0);
-    ASSERT_NO_FATAL_FAILURE(runToggleSteps({{true, true}, {false, true}}));
+    ASSERT_NO_FATAL_FAILURE(runToggleSteps({{Tab::down, true}, {Tab::up, true}}));
     EXPECT_TRUE(firstMouse);
 
     // Resuming far from where capture was dropped must not turn the camera.
@@ -186,9 +261,17 @@ TEST_F(FrameInput, ResizeDoesNotTurnTheCamera) {
 TEST_F(FrameInput, EscapeAsksTheWindowToCloseWhetherOrNotTheCursorIsCaptured) {
     runFrame();
     EXPECT_FALSE(glfwWindowShouldClose(window));
-    ASSERT_NO_FATAL_FAILURE(runToggleSteps({{true, false}, {false, false}}));
+    ASSERT_NO_FATAL_FAILURE(runToggleSteps({{Tab::down, false}, {Tab::up, false}}));
     EXPECT_FALSE(glfwWindowShouldClose(window));
     ASSERT_NO_FATAL_FAILURE(setKey(escape, true));
+    runFrame();
+    EXPECT_TRUE(glfwWindowShouldClose(window));
+}
+
+TEST_F(FrameInput, EscapeTappedBetweenTwoFramesClosesTheWindowAtTheNextFrame) {
+    runFrame();
+    ASSERT_NO_FATAL_FAILURE(tap(escape));
+    EXPECT_FALSE(glfwWindowShouldClose(window)) << "closed before a frame polled the keys";
     runFrame();
     EXPECT_TRUE(glfwWindowShouldClose(window));
 }
@@ -230,6 +313,29 @@ TEST_F(FrameInput, MovementKeysFlyByTheFrameTimeForAsLongAsTheyAreHeld) {
         }
         runFrame();
         EXPECT_EQ(camera.position - start, twice) << "moved after the keys came up";
+    }
+}
+
+TEST_F(FrameInput, AMovementKeyTappedBetweenTwoFramesFliesOneFrameAtTheNext) {
+    const std::vector<MoveCase> cases = {
+        {"W", {keyW}, {0, 0, -1}},
+        {"S", {keyS}, {0, 0, 1}},
+        {"A", {keyA}, {-1, 0, 0}},
+        {"D", {keyD}, {1, 0, 0}},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        tvtest::resetInputGlobals();
+        deltaTime = 0.4f;
+        const glm::vec3 start = camera.position;
+        ASSERT_NO_FATAL_FAILURE(tap(c.keys.front()));
+        runFrame();
+        const glm::vec3 once = camera.position - start;
+        EXPECT_NEAR(once.x, c.displacement.x, 1e-5f);
+        EXPECT_NEAR(once.y, c.displacement.y, 1e-5f);
+        EXPECT_NEAR(once.z, c.displacement.z, 1e-5f);
+        runFrame();
+        EXPECT_EQ(camera.position - start, once) << "a tap flew for more than one frame";
     }
 }
 

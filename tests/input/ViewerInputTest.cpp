@@ -195,4 +195,51 @@ TEST_F(ViewerInput, TabFreesTheCursorForThePanelAndRecapturesWithoutAJump) {
     quitWithStatusZero();
 }
 
+// A tap, down and up back to back, falls between two of the viewer's polls, where the
+// key's state alone never shows it; it must act all the same. The event poll at the end
+// of the frame under way brings it, and the next frame acts on it.
+constexpr long framesToSeeATap = 2;
+
+TEST_F(ViewerInput, EscapeTappedClosesTheViewer) {
+    viewer.tapKey("Escape");
+    // A few frames more than it needs, so that a slow event queue is not taken for a
+    // lost tap.
+    const std::optional<int> status = viewer.waitForExitWithin(framesToSeeATap + 8);
+    ASSERT_TRUE(status.has_value()) << "a tap of Escape did not close the viewer; viewer "
+                                    << viewer.describeState();
+    EXPECT_EQ(*status, 0) << viewer.process().output();
+}
+
+TEST_F(ViewerInput, TabTappedFreesTheCursorForThePanelAndTappedAgainCapturesIt) {
+    viewer.tapKey("Tab");
+    viewer.requireFrames(framesToSeeATap);
+    // Free, the pointer stays where it is put: a captured one is pulled back to the
+    // middle.
+    viewer.moveMouseTo(1000, 425);
+    viewer.requireFrames(2);
+    const tvtest::Pointer pointer = viewer.pointerPosition();
+    ASSERT_EQ(pointer.x, 1000) << "a tap of Tab did not free the cursor";
+    ASSERT_EQ(pointer.y, 425);
+
+    viewer.moveMouseTo(sliderLeftX, sliderY);
+    const tvtest::Image hovered = panelAfterFrames(viewer);
+    viewer.click(1);
+    const tvtest::Image clicked = panelAfterFrames(viewer);
+    ASSERT_FALSE(hovered.empty());
+    ASSERT_FALSE(clicked.empty());
+    EXPECT_GT(changedPixels(hovered, clicked, sliderBand), 50)
+        << "the free pointer's click did not set the slider";
+
+    viewer.tapKey("Tab");
+    viewer.requireFrames(framesToSeeATap);
+    spendFirstCursorEvent(viewer);
+    const SunSpan recaptured = sunAfterFrames(viewer);
+    viewer.moveMouseBy(100, 0);
+    const SunSpan turned = sunAfterFrames(viewer);
+    EXPECT_LT(turned.centreX, recaptured.centreX - 100.0f)
+        << "a second tap of Tab did not capture the cursor again: " << recaptured << " -> " << turned;
+
+    quitWithStatusZero();
+}
+
 } // namespace

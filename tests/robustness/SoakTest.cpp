@@ -71,11 +71,11 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
     // Warm-up, then the panel: free the cursor, drag the slider, capture it again.
     const long warmUp = std::min(60L, frames / 4);
     viewer.requireFrames(warmUp);
-    viewer.tapKey("Tab");
+    viewer.holdKey("Tab", 400ms);
     viewer.moveMouseTo(80, 97);
     tvtest::xdotool("mousedown 1 mousemove --sync 140 97 mouseup 1");
     viewer.requireFrames(2);
-    viewer.tapKey("Tab");
+    viewer.holdKey("Tab", 400ms);
     viewer.requireFrames(5);
     const long checkpointFrame = viewer.framesSwapped();
     const long long heapAtCheckpoint = viewer.heapBytesInUse();
