@@ -3,10 +3,11 @@
 # (trixie) root, as root with no display, the way CI runs them on Debian 12, then
 # makes the Debian package there. Needs root (debootstrap, mounts, chroot). Copies
 # the viewer's screenshot and console log and the package out of the root.
-#   test-debian13.sh [--dir DIR] [--legs "plain zink wayland asan fuzz"]
+#   test-debian13.sh [--dir DIR] [--legs "plain zink wayland asan fuzz web"]
 # DIR (default build/debian13) belongs to this script: the root is made in DIR/root
-# and replaced on every run. --legs runs only some of the test runs (those of
-# run-tests.sh; "zink" and "wayland" run only here).
+# and replaced on every run. --legs picks the test runs (those of run-tests.sh;
+# "zink" and "wayland" run only here). The default leaves out "web", the browser
+# version in Chromium, which CI runs on Debian 12 only, for time.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 dir=$repo/build/debian13
@@ -15,7 +16,7 @@ while (($# > 0)); do
     case "$1" in
     --dir) dir=${2:?--dir needs a directory}; shift 2 ;;
     --legs) legs=${2:?--legs needs a list}; shift 2 ;;
-    *) echo "usage: $0 [--dir DIR] [--legs \"plain zink wayland asan fuzz\"]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--dir DIR] [--legs \"plain zink wayland asan fuzz web\"]" >&2; exit 2 ;;
     esac
 done
 source "$repo/scripts/lib/common.sh"
@@ -56,6 +57,11 @@ mount_root
 
 # inside COMMAND [WRAPPER...]: runs COMMAND in the checkout inside the root, as root
 # with a clean environment, under WRAPPER when given.
+web=false
+if [[ " $legs " == *" web "* ]]; then
+    web=true
+    legs=$(echo " $legs " | sed 's/ web / /g')
+fi
 root_env=(TELLUVANE_WERROR=ON TELLUVANE_TEST_LEGS="$legs")
 inside() {
     local command=$1
@@ -70,6 +76,18 @@ echo "Root ready after $(elapsed); installing the packages in it."
 inside "./scripts/install-deps.sh --tests && ./scripts/install-deps.sh --package"
 echo "Packages installed after $(elapsed). Running ./scripts/run-tests.sh in the root."
 inside ./scripts/run-tests.sh unshare --net
+if $web; then
+    # The browser leg installs its packages and npm's as it goes, so it keeps the
+    # machine's network; Chromium and the page's server use loopback only. Node
+    # trusts the machine's certificate authorities too, which may include a proxy's.
+    echo "Tests passed after $(elapsed). Running the browser tests in the root."
+    trust=
+    if [[ -f /etc/ssl/certs/ca-certificates.crt ]]; then
+        cp /etc/ssl/certs/ca-certificates.crt "$root/etc/telluvane-machine-ca.crt"
+        trust=NODE_EXTRA_CA_CERTS=/etc/telluvane-machine-ca.crt
+    fi
+    inside "$trust TELLUVANE_TEST_LEGS=web ./scripts/run-tests.sh"
+fi
 echo "Tests passed after $(elapsed). Running ./scripts/run-viewer.sh in the root."
 inside ./scripts/run-viewer.sh unshare --net
 echo "Viewer ran after $(elapsed). Running ./scripts/package-deb.sh in the root."

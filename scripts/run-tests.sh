@@ -1,17 +1,19 @@
 #!/usr/bin/env bash
 # Builds everything and runs the whole test suite twice: plainly (the mesh and
 # camera tests also under valgrind), then under the address, undefined-behaviour
-# and leak sanitizers; then fuzzes the sphere mesh for a minute. GL and end-to-end
+# and leak sanitizers; then fuzzes the sphere mesh for a minute; then builds the
+# browser version and tests it in headless Chromium. GL and end-to-end
 # tests run under one Xvfb server that each run starts itself. Each run is one of
 # CMakePresets.json's workflows.
-# TELLUVANE_TEST_LEGS="plain asan fuzz" (the default) picks which of the three run;
+# TELLUVANE_TEST_LEGS="plain asan fuzz web" (the default) picks which of the four
+# run (web: the browser version in headless Chromium);
 # opt-in legs: zink (the plain suite again on Mesa's OpenGL over Vulkan) and
 # wayland (the end-to-end tests with the viewer as a Wayland client), both after the
 # plain run and in its build, on Debian 13.
 # TELLUVANE_WERROR=ON runs the ci- workflows instead, which treat warnings as errors.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-legs=" ${TELLUVANE_TEST_LEGS:-plain asan fuzz} "
+legs=" ${TELLUVANE_TEST_LEGS:-plain asan fuzz web} "
 
 "$root/scripts/install-deps.sh" --tests
 source "$root/scripts/lib/common.sh"
@@ -72,4 +74,11 @@ fi
 # The sphere mesh under libFuzzer for a bounded time, seeded from tests/fuzz/corpus.
 if leg fuzz; then
     workflow fuzz
+fi
+
+# The browser version, built with Emscripten, in Debian's headless Chromium.
+if leg web; then
+    "$root/scripts/install-deps.sh" --web-tests
+    "$root/scripts/build-web.sh"
+    workflow web
 fi
