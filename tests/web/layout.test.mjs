@@ -1,0 +1,106 @@
+// The panel's layout in the browser's storage: moved, it is where it was left after a
+// reload; a browser that refuses storage runs all the same and says nothing of it.
+import assert from 'node:assert/strict';
+import { after, describe, test } from 'node:test';
+
+import { PageSession } from './harness.mjs';
+import { assertNoPageErrors, framesForInput } from './drive.mjs';
+import { findSliderFrame } from './picture.mjs';
+
+// The UI writes its layout file a few seconds after a move and the page copies it to
+// IndexedDB every few seconds: at a few frames a second that is tens of frames, at 60
+// a few hundred.
+const framesForASave = 3000;
+const moveBy = { x: 40, y: 25 };
+
+async function slider(session) {
+  await session.waitForFrames(2);
+  const found = findSliderFrame(await session.screenshot());
+  assert.ok(found, session.report('No panel slider in the picture'));
+  return found;
+}
+
+function layoutSaved(session) {
+  return session.bounded(
+    'IndexedDB to answer',
+    session.page.evaluate(
+      () =>
+        new Promise((resolve) => {
+          const request = indexedDB.open('/config');
+          request.onerror = () => resolve(false);
+          request.onsuccess = () => {
+            const db = request.result;
+            if (db.objectStoreNames.length === 0) return resolve(false);
+            const keys = db.transaction(db.objectStoreNames[0]).objectStore(db.objectStoreNames[0]).getAllKeys();
+            keys.onsuccess = () => resolve(keys.result.includes('/config/imgui.ini'));
+            keys.onerror = () => resolve(false);
+          };
+        }),
+    ),
+  );
+}
+
+describe('the panel layout', () => {
+  let session;
+  after(() => session?.close());
+
+  test('a moved panel is where it was left after a reload', async () => {
+    session = await PageSession.open();
+    await session.waitForFirstFrame();
+    const start = await slider(session);
+
+    // The mouse starts free: drag the panel by its title bar, just above the slider.
+    const grab = { x: start.left + 60, y: start.top - 18 };
+    await session.page.mouse.move(grab.x, grab.y);
+    await session.page.mouse.down();
+    for (let step = 1; step <= 4; ++step) {
+      await session.page.mouse.move(grab.x + (moveBy.x * step) / 4, grab.y + (moveBy.y * step) / 4);
+      await session.waitForFrames(1);
+    }
+    await session.page.mouse.up();
+    const moved = await session.waitFor(
+      'the panel to follow the drag',
+      async () => {
+        const now = await slider(session);
+        return Math.abs(now.left - (start.left + moveBy.x)) <= 2 && Math.abs(now.y - (start.y + moveBy.y)) <= 2 && now;
+      },
+      { withinFrames: framesForInput },
+    );
+
+    await session.waitFor('the layout to reach IndexedDB', () => layoutSaved(session), { withinFrames: framesForASave });
+    await session.bounded('the page to reload', session.page.reload({ waitUntil: 'load', timeout: 0 }));
+    await session.waitForFirstFrame();
+    const reloaded = await slider(session);
+    assert.ok(
+      Math.abs(reloaded.left - moved.left) <= 2 && Math.abs(reloaded.y - moved.y) <= 2,
+      session.report(`The panel is back at ${JSON.stringify(reloaded)}, not at ${JSON.stringify(moved)}`),
+    );
+    assertNoPageErrors(session);
+  });
+
+  const refusals = [
+    {
+      name: 'no IndexedDB at all',
+      script: () => Object.defineProperty(window, 'indexedDB', { value: undefined }),
+    },
+    {
+      name: 'IndexedDB that refuses to open',
+      script: () => {
+        IDBFactory.prototype.open = () => {
+          throw new DOMException('The operation is insecure.', 'SecurityError');
+        };
+      },
+    },
+  ];
+  for (const { name, script } of refusals) {
+    test(`a browser with ${name} draws and says nothing of it`, async () => {
+      await session?.close();
+      session = await PageSession.open({ beforeLoad: (page) => page.evaluateOnNewDocument(script) });
+      await session.waitForFirstFrame();
+      await slider(session);
+      assertNoPageErrors(session);
+      const hidden = await session.page.evaluate(() => document.getElementById('message').hidden);
+      assert.ok(hidden, session.report('The page shows a message'));
+    });
+  }
+});
