@@ -14,7 +14,7 @@ import { decodePng } from './png.mjs';
 const here = path.dirname(fileURLToPath(import.meta.url));
 
 // npm ci puts puppeteer-core in the build tree (CTest says where), or beside these files.
-const nodeModulesHome = process.env.TELLUVANE_WEB_NODE_DIR ?? here;
+const nodeModulesHome = path.resolve(process.env.TELLUVANE_WEB_NODE_DIR ?? here);
 const puppeteer = createRequire(path.join(nodeModulesHome, 'package.json'))('puppeteer-core');
 
 export const defaultViewport = { width: 600, height: 425, deviceScaleFactor: 1 };
