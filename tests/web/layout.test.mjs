@@ -49,14 +49,14 @@ describe('the panel layout', () => {
     await session.waitForFirstFrame();
     const start = await slider(session);
 
-    // The mouse starts free: drag the panel by its title bar, just above the slider.
+    // The mouse starts free: drag the panel by its title bar, just above the slider,
+    // in one motion, so that no place on the way can be what gets saved.
     const grab = { x: start.left + 60, y: start.top - 18 };
     await session.page.mouse.move(grab.x, grab.y);
     await session.page.mouse.down();
-    for (let step = 1; step <= 4; ++step) {
-      await session.page.mouse.move(grab.x + (moveBy.x * step) / 4, grab.y + (moveBy.y * step) / 4);
-      await session.waitForFrames(1);
-    }
+    await session.waitForFrames(1);
+    await session.page.mouse.move(grab.x + moveBy.x, grab.y + moveBy.y);
+    await session.waitForFrames(2);
     await session.page.mouse.up();
     const moved = await session.waitFor(
       'the panel to follow the drag',
