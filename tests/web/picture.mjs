@@ -52,15 +52,19 @@ export function measureSun(image) {
 
 // The sun's height over its width, from how its rows narrow below the middle: a disc
 // of radius r is 2·sqrt(r² − d²) wide at d below its centre, a stretched one is not.
-// Only the lower half is read, where the panel never is.
+// Only the lower half is read, where the panel never is. The median over a few rows,
+// as a dark cell of the spinning surface at the edge of one row cuts that row short.
 export function sunRoundness(image, sun) {
   const radius = sun.width / 2;
-  const below = Math.round(0.6 * radius);
-  const run = widestBrightRun(image, sun.centreY + below);
-  const narrowing = (run.end - run.start) / sun.width;
-  if (narrowing >= 1) return Infinity;
-  const verticalRadius = below / Math.sqrt(1 - narrowing * narrowing);
-  return verticalRadius / radius;
+  const estimates = [0.45, 0.55, 0.65, 0.75].map((depth) => {
+    const below = Math.round(depth * radius);
+    const run = widestBrightRun(image, sun.centreY + below);
+    const narrowing = (run.end - run.start) / sun.width;
+    if (narrowing >= 1) return Infinity;
+    return below / Math.sqrt(1 - narrowing * narrowing) / radius;
+  });
+  estimates.sort((a, b) => a - b);
+  return (estimates[1] + estimates[2]) / 2;
 }
 
 // Mean luminance of a few pixels on the middle row, `distance` pixels beyond the
