@@ -86,9 +86,10 @@ EM_BOOL onPointerLockChange(int, const EmscriptenPointerlockChangeEvent* event, 
 }
 
 // The wheel is read here rather than through GLFW's emulation, whose scroll offsets
-// are browser pixels with the sign reversed on some versions.
+// are browser pixels with the sign reversed on some versions; the desktop's scroll
+// handler takes it from there.
 EM_BOOL onWheel(int, const EmscriptenWheelEvent* event, void*) {
-    camera.changeZoom(wheelNotches(event->deltaY, event->deltaMode));
+    onScroll(nullptr, 0.0, wheelNotches(event->deltaY, event->deltaMode));
     return EM_FALSE;
 }
 
