@@ -1,6 +1,6 @@
 // Random input for many frames: no GL error, no crash, and memory that does not
-// climb once warmed up. TELLUVANE_SOAK_FRAMES sets the length (900 by default; 300
-// under the address sanitizer, where memory is not judged).
+// climb once warmed up. TELLUVANE_SOAK_FRAMES sets how many frames follow the warm-up
+// (900 by default; 300 under the address sanitizer, where memory is not judged).
 #include "TestDisplay.h"
 #include "ViewerSession.h"
 
@@ -61,7 +61,7 @@ constexpr long long heapRiseSlackBytesPerFrame = 1536;
 constexpr long residentRiseSlackKilobytesPerFrame = 16;
 
 TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
-    const long frames = targetFrames();
+    const long soakFrames = targetFrames();
     tvtest::ViewerSession viewer;
     ASSERT_TRUE(viewer.waitUntilRunning()) << viewer.process().output() << viewer.process().errorOutput();
     // A small window keeps software-rendered frames quick.
@@ -69,7 +69,7 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
     viewer.moveMouseTo(160, 120);
 
     // Warm-up, then the panel: free the cursor, drag the slider, capture it again.
-    const long warmUp = std::min(60L, frames / 4);
+    const long warmUp = 60;
     viewer.requireFrames(warmUp);
     viewer.holdKey("Tab", 400ms);
     viewer.moveMouseTo(80, 97);
@@ -77,7 +77,10 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
     viewer.requireFrames(2);
     viewer.holdKey("Tab", 400ms);
     viewer.requireFrames(5);
+    // The warm-up takes wall-clock time (held keys), so a quick viewer draws any number
+    // of frames in it: the soak's length counts from here.
     const long checkpointFrame = viewer.framesSwapped();
+    const long endFrame = checkpointFrame + soakFrames;
     const long long heapAtCheckpoint = viewer.heapBytesInUse();
     const long residentAtCheckpoint = residentKilobytes(viewer.process().pid());
     std::vector<long long> heapFloors(stretches, std::numeric_limits<long long>::max());
@@ -88,13 +91,13 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
     // Input goes on while frames come; a viewer that stops drawing fails the soak.
     long lastFrame = viewer.framesSwapped();
     auto lastFrameAt = std::chrono::steady_clock::now();
-    while (viewer.framesSwapped() < frames) {
+    while (viewer.framesSwapped() < endFrame) {
         ASSERT_TRUE(viewer.process().running()) << viewer.describeState();
         if (const long frame = viewer.framesSwapped(); frame != lastFrame) {
             lastFrame = frame;
             lastFrameAt = std::chrono::steady_clock::now();
             const long stretch = std::min(stretches - 1, (frame - checkpointFrame) * stretches /
-                                                             std::max(1L, frames - checkpointFrame));
+                                                             std::max(1L, soakFrames));
             heapFloors[stretch] = std::min(heapFloors[stretch], viewer.heapBytesInUse());
             residentFloors[stretch] =
                 std::min(residentFloors[stretch], residentKilobytes(viewer.process().pid()));
