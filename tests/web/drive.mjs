@@ -15,9 +15,11 @@ export async function sunAfterFrames(session, frames = 2) {
   return { image, sun: measureSun(image) };
 }
 
-// What input should reach within a few frames; a flight is measured in time, and even
-// at 60 frames a second takes well under this many frames to cover a few units.
-export const framesForInput = 10;
+// What input should reach within a few frames. The browser's answer (a pointer lock, an
+// event's delivery) takes its own time, so on a quick machine drawing 60 frames a second
+// the allowance is a second's frames; a flight is measured in time, and even at 60
+// frames a second takes well under its allowance to cover a few units.
+export const framesForInput = 60;
 const framesForAFlight = 300;
 
 // Holds a key until the camera has gone where `arrived(camera)` says, frame by frame.

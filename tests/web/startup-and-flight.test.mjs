@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { PageSession } from './harness.mjs';
-import { assertNoPageErrors, holdKeyUntil, pointerLocked, sunAfterFrames, waitForPointerLock } from './drive.mjs';
+import { assertNoPageErrors, framesForInput, holdKeyUntil, pointerLocked, sunAfterFrames, waitForPointerLock } from './drive.mjs';
 import { describeSun, findSliderFrame, glowBeside, luminance, sunRoundness } from './picture.mjs';
 
 // Lines the desktop viewer prints at start-up, in its order.
@@ -29,9 +29,10 @@ describe('a visitor with a browser that has everything', () => {
   after(() => session?.close());
 
   test('the page starts up and prints the start-up lines the desktop prints', async () => {
-    // They come before the first frame; a few frames' grace for the console's delivery.
+    // They come before the first frame; a second's frames at 60 a second of grace for the
+    // console's delivery.
     await session.waitForConsoleLine('reporting the last ping-pong framebuffer', (line) => startupLines.at(-1).test(line), {
-      withinFrames: 5,
+      withinFrames: framesForInput,
     });
     const lines = session.consoleLines.filter((line) => startupLines.some((pattern) => pattern.test(line)));
     assert.equal(lines.length, startupLines.length, session.report('Start-up lines missing or repeated'));
