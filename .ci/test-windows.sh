@@ -136,7 +136,7 @@ wait_for_viewer_window() {
 }
 # Escape closes it with status 0.
 quit_viewer() {
-    timeout 20 xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) || fail "Could not move the pointer."
+    timeout 20 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) || fail "Could not move the pointer."
     timeout 10 xdotool keydown Escape || fail "Could not press Escape."
     local closed=true
     wait_progress=output_grew wait_for gone "$pid" || closed=false
@@ -186,7 +186,7 @@ panel=$(panel_pixels "$out/viewer-start.png")
 echo "Start: the sun $start_width px wide, centred at x = $start_mid; the panel's slider ($panel px)"
 
 # S held 1.5 s flies back: the sun shrinks.
-timeout 20 xdotool mousemove --sync $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) || fail "Could not move the pointer."
+timeout 20 xdotool mousemove $((X + WIDTH / 2)) $((Y + HEIGHT / 2)) || fail "Could not move the pointer."
 timeout 10 xdotool keydown s && sleep 1.5 && timeout 10 xdotool keyup s || fail "Could not press S."
 for ((tries = 0; ; ++tries)); do
     kill -0 "$pid" 2> /dev/null || fail "The viewer exited after S."

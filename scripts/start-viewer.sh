@@ -162,7 +162,9 @@ echo "The viewer has drawn its first frame; flying back a little."
 # three to four units at 2.5 units a second.
 frames_mark=$frames
 viewer_wait "The viewer stopped drawing before S was pressed: $stalled" frames_after 3
-timeout 20 xdotool mousemove --sync 600 425 || fail "Could not move the pointer into the window."
+# No --sync: the captured pointer may already sit at the window's centre, and
+# xdotool would wait 15 s for it to move.
+timeout 20 xdotool mousemove 600 425 || fail "Could not move the pointer into the window."
 timeout 10 xdotool keydown s || fail "Could not press S."
 frames_mark=$frames
 held_since=$(milliseconds)

@@ -76,7 +76,7 @@ random_input() {
         wait_pid=$pid wait_progress=progressed wait_for new_frame || true
         xdotool keyup "$key"
         ;;
-    1 | 2) xdotool mousemove_relative --sync -- $((RANDOM % 41 - 20)) $((RANDOM % 41 - 20)) ;;
+    1 | 2) xdotool mousemove_relative -- $((RANDOM % 41 - 20)) $((RANDOM % 41 - 20)) ;;
     3) xdotool click $((4 + RANDOM % 2)) ;;
     esac
     seen=$(frames_swapped)

@@ -44,7 +44,7 @@ fi
 # Movement goes by elapsed time, so 2 s of S fly the eye back about 5 units,
 # whatever the frame rate: the sun then spans about a third of the window's height.
 sleep 3
-xdotool mousemove --sync 600 425
+xdotool mousemove 600 425
 xdotool keydown s && sleep 2 && xdotool keyup s
 sleep 3
 import -window "$window" "$work/window.png"

@@ -99,19 +99,17 @@ void ViewerSession::tapKey(const std::string& key) {
     xdotool("key --delay 0 " + key);
 }
 
+// No --sync: xdotool's moves are done in the server by the time it exits (closing
+// its display syncs), while --sync waits for the pointer to leave where it was. A
+// captured cursor is put back at the window's centre by the viewer at any moment, so
+// the pointer may already sit at the target, or be back where it was, and xdotool
+// then waits some 15 seconds for a move that never shows.
 void ViewerSession::moveMouseBy(int dx, int dy) {
-    xdotool("mousemove_relative --sync -- " + std::to_string(dx) + " " + std::to_string(dy));
+    xdotool("mousemove_relative -- " + std::to_string(dx) + " " + std::to_string(dy));
 }
 
 void ViewerSession::moveMouseTo(int x, int y) {
-    // --sync waits for the pointer to leave where it was. When it already sits at the
-    // target, as a captured cursor does at the window centre, it never leaves and
-    // xdotool gives up only after some 15 seconds.
-    const Pointer now = pointerPosition();
-    if (now.x == x && now.y == y) {
-        return;
-    }
-    xdotool("mousemove --sync " + std::to_string(x) + " " + std::to_string(y));
+    xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y));
 }
 
 Pointer ViewerSession::pointerPosition() const {

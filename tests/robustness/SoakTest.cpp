@@ -73,7 +73,7 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
     viewer.requireFrames(warmUp);
     viewer.holdKey("Tab", 400ms);
     viewer.moveMouseTo(80, 97);
-    tvtest::xdotool("mousedown 1 mousemove --sync 140 97 mouseup 1");
+    tvtest::xdotool("mousedown 1 mousemove 140 97 mouseup 1");
     viewer.requireFrames(2);
     viewer.holdKey("Tab", 400ms);
     viewer.requireFrames(5);
@@ -96,8 +96,8 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
         if (const long frame = viewer.framesSwapped(); frame != lastFrame) {
             lastFrame = frame;
             lastFrameAt = std::chrono::steady_clock::now();
-            const long stretch = std::min(stretches - 1, (frame - checkpointFrame) * stretches /
-                                                             std::max(1L, soakFrames));
+            const long stretch =
+                std::min(stretches - 1, (frame - checkpointFrame) * stretches / std::max(1L, soakFrames));
             heapFloors[stretch] = std::min(heapFloors[stretch], viewer.heapBytesInUse());
             residentFloors[stretch] =
                 std::min(residentFloors[stretch], residentKilobytes(viewer.process().pid()));

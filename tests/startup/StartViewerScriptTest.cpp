@@ -259,7 +259,7 @@ TEST(StartViewerScript, OnAMesaDesktopWithout46ItStartsAgainWithTheOverride) {
     ASSERT_FALSE(window.empty()) << "no viewer window\n" << run.output() << run.errorOutput();
 
     // Without a window manager keys go to the window under the pointer.
-    tvtest::xdotool("mousemove --sync 600 425");
+    tvtest::xdotool("mousemove 600 425");
     tvtest::xdotool("keydown Escape");
     const std::optional<int> status = run.waitForExitWhileProgressing(tvtest::stallTimeout);
     tvtest::xdotool("keyup Escape");
