@@ -4,15 +4,28 @@ import assert from 'node:assert/strict';
 import { measureSun } from './picture.mjs';
 
 // The sun measured once the picture is current: it stays put from one frame to the
-// next (it only spins in place).
+// next (it only spins in place). The line of controls, which lies over the sun's
+// bottom, is hidden while the picture is taken.
 export async function sunAfterFrames(session, frames = 2) {
-  await session.waitForFrames(frames);
-  const image = await session.settledScreenshot((a, b) => {
-    const before = measureSun(a);
-    const after = measureSun(b);
-    return Math.abs(before.centreX - after.centreX) <= 2 && Math.abs(before.width - after.width) <= 3;
-  });
-  return { image, sun: measureSun(image) };
+  const showControls = (shown) =>
+    session.bounded(
+      'the controls line',
+      session.page.evaluate((visibility) => {
+        document.getElementById('controls').style.visibility = visibility;
+      }, shown ? '' : 'hidden'),
+    );
+  await showControls(false);
+  try {
+    await session.waitForFrames(frames);
+    const image = await session.settledScreenshot((a, b) => {
+      const before = measureSun(a);
+      const after = measureSun(b);
+      return Math.abs(before.centreX - after.centreX) <= 2 && Math.abs(before.width - after.width) <= 3;
+    });
+    return { image, sun: measureSun(image) };
+  } finally {
+    await showControls(true);
+  }
 }
 
 // What input should reach within a few frames. The browser's answer (a pointer lock, an

@@ -50,21 +50,27 @@ export function measureSun(image) {
   return { width: width / rows, centreX: centreX / rows, centreY: middle };
 }
 
-// The sun's height over its width, from how its rows narrow below the middle: a disc
-// of radius r is 2·sqrt(r² − d²) wide at d below its centre, a stretched one is not.
-// Only the lower half is read, where the panel never is. The median over a few rows,
-// as a dark cell of the spinning surface at the edge of one row cuts that row short.
+// The sun's height over its width, from the second moments of its bright pixels below
+// the middle row (the panel is above it): for a disc they are the same across as down,
+// for a stretched one they are not. Sums over the whole half-disc hardly notice the
+// glow's blobs at the rim, which make any one row's width, and so any reading from a
+// few rows, wrong by several per cent. The page's line of controls lies over the
+// sun's bottom: the picture must be taken without it (see sunAfterFrames).
 export function sunRoundness(image, sun) {
-  const radius = sun.width / 2;
-  const estimates = [0.45, 0.55, 0.65, 0.75].map((depth) => {
-    const below = Math.round(depth * radius);
-    const run = widestBrightRun(image, sun.centreY + below);
-    const narrowing = (run.end - run.start) / sun.width;
-    if (narrowing >= 1) return Infinity;
-    return below / Math.sqrt(1 - narrowing * narrowing) / radius;
-  });
-  estimates.sort((a, b) => a - b);
-  return (estimates[1] + estimates[2]) / 2;
+  const reach = Math.round(0.75 * sun.width);
+  const left = Math.max(0, Math.round(sun.centreX - reach));
+  const right = Math.min(image.width - 1, Math.round(sun.centreX + reach));
+  let across = 0;
+  let down = 0;
+  for (let dy = 0; dy <= reach && sun.centreY + dy < image.height; ++dy) {
+    for (let x = left; x <= right; ++x) {
+      if (luminance(image, x, sun.centreY + dy) > brightLuminance) {
+        across += (x - sun.centreX) ** 2;
+        down += dy * dy;
+      }
+    }
+  }
+  return across > 0 ? Math.sqrt(down / across) : Infinity;
 }
 
 // Mean luminance of a few pixels on the middle row, `distance` pixels beyond the
