@@ -76,9 +76,11 @@ if leg fuzz; then
     workflow fuzz
 fi
 
-# The browser version, built with Emscripten, in Debian's headless Chromium.
+# The browser version, built with Emscripten, in Debian's headless Chromium. Its
+# tests are a project of their own (tests/web), so that building the page needs no
+# browser.
 if leg web; then
     "$root/scripts/install-deps.sh" --web-tests
     "$root/scripts/build-web.sh"
-    workflow web
+    (cd "$root/tests/web" && cmake --workflow --preset web)
 fi

@@ -15,7 +15,7 @@ need node xdotool Xvfb setsid
 viewer=$root/build/default/app/telluvane
 counter=$root/build/default/tests/harness/libswap_counter.so
 web=$root/build/web/build
-for file in "$viewer" "$counter" "$web/telluvane/telluvane.wasm" "$web/tests/web/node/node_modules"; do
+for file in "$viewer" "$counter" "$web/telluvane/telluvane.wasm" "$root/build/web-tests/node/node_modules"; do
     if [[ ! -e $file ]]; then
         echo "Missing $file: build the plain tests and the web leg first" >&2
         exit 1
@@ -59,7 +59,7 @@ stop_process "$pid" "the desktop viewer"
 desktop=$(python3 -c "print(f'{($ended - $started) / 1e6 / ($last - $first):.1f}')")
 echo "Desktop (llvmpipe, 600 × 425): $desktop ms a frame over $((last - first)) frames"
 
-result=$(TELLUVANE_WEB_NODE_DIR=$web/tests/web/node node "$root/tools/web-frame-time.mjs" "$web/telluvane" "$frames")
+result=$(TELLUVANE_WEB_NODE_DIR=$root/build/web-tests/node node "$root/tools/web-frame-time.mjs" "$web/telluvane" "$frames")
 echo "$result"
 browser=$(sed -n 's/.* \([0-9.]*\) ms a frame.*/\1/p' <<< "$result" | head -n 1)
 python3 -c "print(f'Browser ÷ desktop: {$browser / $desktop:.2f}')"
