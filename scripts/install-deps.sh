@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the viewer needs; with --tests, also those of the
-# test suite and benchmarks; with --package, those that make its Debian package;
-# with --web, those that build the browser version; with --web-tests, also those
-# that test it in Chromium.
+# test suite and benchmarks; with --package, only those that build the viewer and
+# make its Debian package; with --web, those that build the browser version; with
+# --web-tests, also those that test it in Chromium.
 # Installs only what is missing. Works on Debian 12 and 13: where a package name
 # carries a version, it is the one this release offers.
 set -euo pipefail
 source "$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/lib/common.sh"
 need dpkg-query apt-get apt-cache
 
-packages=(build-essential cmake pkg-config python3-glad
-          libglfw3-dev libimgui-dev libglm-dev libgl-dev libgl1-mesa-dri
-          xvfb xauth xdotool imagemagick mesa-utils)
+# One set a run; a flag it does not know must not quietly install the base set.
+case "$#:${1:-}" in
+0: | 1:--tests | 1:--package | 1:--web | 1:--web-tests) ;;
+*)
+    echo "usage: $(basename "$0") [--tests | --package | --web | --web-tests]" >&2
+    exit 2
+    ;;
+esac
+
+# What builds the viewer; the rest runs it, on a virtual screen where there is no display.
+build=(build-essential cmake pkg-config python3-glad libglfw3-dev libimgui-dev libglm-dev libgl-dev)
+packages=("${build[@]}" libgl1-mesa-dri xvfb xauth xdotool imagemagick mesa-utils)
 if [[ ${1:-} == --tests ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev glslang-tools clang valgrind)
     # Mesa's OpenGL over Vulkan (Zink, on the lavapipe software driver) for the zink
@@ -31,8 +40,9 @@ if [[ $release != bookworm ]]; then
         packages+=(sway wayvnc vncdotool wlrctl grim)
     fi
 fi
+# The package is built, never run, here.
 if [[ ${1:-} == --package ]]; then
-    packages+=(dpkg-dev file)
+    packages=("${build[@]}" dpkg-dev file)
 fi
 if [[ ${1:-} == --web || ${1:-} == --web-tests ]]; then
     packages=(emscripten nodejs cmake make dpkg-dev libglm-dev python3)

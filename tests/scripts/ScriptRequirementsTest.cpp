@@ -80,6 +80,24 @@ TEST_P(ScriptRequirements, AMissingProgramIsNamedInOneLineBeforeAnyWork) {
     EXPECT_FALSE(fs::exists(scratch.path() + "/work")) << "the script did work before its check";
 }
 
+// A mistyped flag ("--test") once installed the base set and reported success.
+TEST(InstallDeps, AnUnknownFlagOrASecondOneIsRefusedWithTheUsage) {
+    for (const std::vector<std::string>& arguments :
+         std::vector<std::vector<std::string>>{{"--test"}, {"tests"}, {"--tests", "--web"}, {"--web", ""}}) {
+        std::vector<std::string> argv = {"/bin/bash", "scripts/install-deps.sh"};
+        argv.insert(argv.end(), arguments.begin(), arguments.end());
+        tvtest::ChildProcess::Options options;
+        options.workingDirectory = sourceDir;
+        tvtest::ChildProcess run(argv, options);
+        const std::optional<int> status = run.waitForExitWhileProgressing(tvtest::stallTimeout);
+        ASSERT_TRUE(status.has_value()) << "install-deps.sh did not end";
+        EXPECT_EQ(*status, 2) << arguments.front() << ": " << run.output() << run.errorOutput();
+        EXPECT_THAT(run.errorOutput(),
+                    HasSubstr("usage: install-deps.sh [--tests | --package | --web | --web-tests]"));
+        EXPECT_EQ(run.output(), "") << "it went on to install";
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Scripts, ScriptRequirements,
     testing::Values(Case{"scripts/install-deps.sh", {"--tests"}, "dpkg-query", "dpkg"},
@@ -94,6 +112,10 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{".ci/test-debian13.sh", {"--dir", "SCRATCH"}, "unshare", "util-linux"},
                     Case{".ci/test-package.sh",
                          {"bookworm", "telluvane.deb", "--dir", "SCRATCH"},
+                         "unshare",
+                         "util-linux"},
+                    Case{".ci/test-user-commands.sh",
+                         {"bookworm", "--dir", "SCRATCH"},
                          "unshare",
                          "util-linux"},
                     Case{".ci/test-bench.sh", {}, "git", "git"},
