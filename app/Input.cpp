@@ -197,8 +197,17 @@ void onCursorEnter(GLFWwindow* window, int entered) {
     }
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_NORMAL);
     glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
-    // The new pointer's first position says nothing about a turn.
-    firstMouse = true;
+    // Relative motion from the new lock adds to the position GLFW holds now, so
+    // measuring from it keeps the view still, and the person's first motion after
+    // the pointer came back turns it. The motion that brought the pointer in came
+    // before the lock and is gone; waiting for one more to only record would lose
+    // a second.
+    double x = 0.0;
+    double y = 0.0;
+    glfwGetCursorPos(window, &x, &y);
+    lastX = static_cast<float>(x);
+    lastY = static_cast<float>(y);
+    firstMouse = false;
 #else
     // GLFW 3.3's X11 build: the grab outlives any device change.
     (void)window;
