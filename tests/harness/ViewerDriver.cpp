@@ -1,6 +1,7 @@
 #include "ViewerDriver.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <thread>
 
@@ -10,6 +11,13 @@ std::vector<std::pair<std::string, std::string>> mesaVersionOverride(const std::
     std::string glslVersion = glVersion + "0";
     glslVersion.erase(std::remove(glslVersion.begin(), glslVersion.end(), '.'), glslVersion.end());
     return {{"MESA_GL_VERSION_OVERRIDE", glVersion}, {"MESA_GLSL_VERSION_OVERRIDE", glslVersion}};
+}
+
+std::pair<std::string, std::string> withoutLeakCheckAtExit() {
+    // Read after ASAN_OPTIONS, so it wins over the run's own setting there.
+    const char* options = std::getenv("LSAN_OPTIONS");
+    return {"LSAN_OPTIONS",
+            (options != nullptr && *options != '\0' ? std::string(options) + ":" : "") + "detect_leaks=0"};
 }
 
 void ViewerDriver::holdKey(const std::string& key, std::chrono::milliseconds duration) {

@@ -23,6 +23,12 @@ namespace tvtest {
 std::vector<std::pair<std::string, std::string>>
 mesaVersionOverride(const std::string& glVersion = TELLUVANE_MESA_GL_VERSION);
 
+// For a viewer that is meant to fail to make its context. The driver that refused it
+// is unloaded before the sanitizer's leak check at exit, which then cannot tell the
+// driver's memory from ours by name and reports it, changing the exit status. Runs
+// that draw keep the check.
+std::pair<std::string, std::string> withoutLeakCheckAtExit();
+
 class ViewerDriver {
 public:
     virtual ~ViewerDriver() = default;

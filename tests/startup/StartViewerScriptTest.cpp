@@ -6,6 +6,7 @@
 #include "Process.h"
 #include "TestDisplay.h"
 #include "TextFiles.h"
+#include "ViewerDriver.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -235,7 +236,10 @@ TEST(StartViewerScript, OnAWaylandOrX11SessionTheViewerRunsOnThatDesktop) {
 // viewer again with the override, says so once, and the viewer runs until it is closed.
 TEST(StartViewerScript, OnAMesaDesktopWithout46ItStartsAgainWithTheOverride) {
     tvtest::ChildProcess::Options options;
-    options.setEnv = {{"DISPLAY", tvtest::suiteDisplay()}, {"MESA_GL_VERSION_OVERRIDE", "4.5"}};
+    // The first start is meant to fail: the script retries on its exit status 255 alone.
+    options.setEnv = {{"DISPLAY", tvtest::suiteDisplay()},
+                      {"MESA_GL_VERSION_OVERRIDE", "4.5"},
+                      tvtest::withoutLeakCheckAtExit()};
     options.unsetEnv = {"WAYLAND_DISPLAY", "MESA_GLSL_VERSION_OVERRIDE"};
     tvtest::ChildProcess run({"/bin/bash", script, TELLUVANE_EXECUTABLE}, options);
 

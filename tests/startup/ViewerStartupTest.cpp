@@ -68,6 +68,7 @@ TEST(ViewerStartup, WithoutA46ContextWindowCreationFails) {
     tvtest::ViewerOptions options;
     // Zink offers 4.6 unasked: the cap makes any Mesa driver refuse it.
     options.mesaGlVersion = "4.5";
+    options.extraEnv = {tvtest::withoutLeakCheckAtExit()};
     tvtest::ViewerSession session(options);
 
     EXPECT_EQ(session.waitForExit(), 255);
