@@ -127,8 +127,7 @@ Span findSliderFrame(const tvtest::Image& image) {
 // in two pictures a frame apart.
 tvtest::Image panelAfterFrames(tvtest::ViewerSession& viewer) {
     EXPECT_TRUE(viewer.waitForFrames(2)) << "the viewer stopped drawing";
-    return viewer.currentScreenshot(
-        [](const tvtest::Image& a, const tvtest::Image& b) { return changedPixels(a, b, sliderBand) == 0; });
+    return viewer.currentScreenshot(tvtest::sameSlider);
 }
 
 // Mouse buttons held across motions, as a drag needs.

@@ -31,4 +31,9 @@ inline int changedPixels(const Image& a, const Image& b, const Box& box) {
     return changed;
 }
 
+// Two pictures of the same slider: what a wait for the panel to settle compares.
+inline bool sameSlider(const Image& a, const Image& b) {
+    return changedPixels(a, b, sliderBand) == 0;
+}
+
 } // namespace tvtest

@@ -31,14 +31,20 @@ constexpr int maxFramesToShow = 30;
 // Input shows in the picture a frame or two after it arrives (events are read after a
 // swap, the view is taken before the keys are polled) and the compositor may show a
 // frame later still: wait until the picture shows `done`, for a bounded number of
-// frames. The last measurement when it never does.
-SunSpan sunOnceShown(tvtest::WaylandViewer& viewer, const std::function<bool(const SunSpan&)>& done) {
-    SunSpan now = measureSun(viewer.screenshot());
+// frames. The last picture when it never does.
+tvtest::Image pictureOnceShown(tvtest::WaylandViewer& viewer,
+                               const std::function<bool(const tvtest::Image&)>& done) {
+    tvtest::Image now = viewer.screenshot();
     for (int frame = 0; frame < maxFramesToShow && !done(now); ++frame) {
         viewer.requireFrames(1);
-        now = measureSun(viewer.screenshot());
+        now = viewer.screenshot();
     }
     return now;
+}
+
+SunSpan sunOnceShown(tvtest::WaylandViewer& viewer, const std::function<bool(const SunSpan&)>& done) {
+    return measureSun(
+        pictureOnceShown(viewer, [&](const tvtest::Image& now) { return done(measureSun(now)); }));
 }
 
 // The picture once input has stopped changing it: two frames after the last input,
@@ -62,6 +68,19 @@ using tvtest::changedPixels;
 using tvtest::sliderBand;
 using tvtest::sliderLeftX;
 using tvtest::sliderY;
+
+// The compositor shows a frame some swaps after it is drawn, later still on a loaded
+// machine: the panel once two pictures a frame apart agree on the slider, and the
+// first picture, within a bounded number of frames, whose slider differs from one.
+tvtest::Image settledPanel(tvtest::WaylandViewer& viewer) {
+    viewer.requireFrames(2);
+    return viewer.currentScreenshot(tvtest::sameSlider);
+}
+
+tvtest::Image panelChangedFrom(tvtest::WaylandViewer& viewer, const tvtest::Image& before) {
+    return pictureOnceShown(
+        viewer, [&](const tvtest::Image& now) { return changedPixels(before, now, sliderBand) > 50; });
+}
 
 int bluePixels(const tvtest::Image& image, const Box& box) {
     int count = 0;
@@ -96,8 +115,9 @@ protected:
                                          << maxFramesToShow << " frames: " << before << " -> " << turned;
     }
 
-    // The first motion of a cursor captured again only records where it is: the view
-    // stays where it was at the start, and then the mouse turns it.
+    // A small first motion after the cursor is captured again leaves the view where it
+    // was at the start (it only records where the cursor is, or is the one that brought
+    // a pointer back before its lock), and then the mouse turns it.
     void expectCapturedWithoutAJump(const char* jumpWhen, const char* lookWhen) {
         viewer.moveMouseBy(2, 0);
         const SunSpan now = settledSun(viewer);
@@ -156,13 +176,16 @@ TEST_F(WaylandViewer, EscapeTappedClosesTheViewer) {
 
 TEST_F(WaylandViewer, TabFreesTheCursorForTheSliderAndRecapturesWithoutAJump) {
     viewer.holdKey("tab", 400ms);
+    // As a person does: onto the slider, which lights up under the pointer, then a click.
+    const tvtest::Image away = settledPanel(viewer);
     viewer.moveMouseTo(sliderLeftX, sliderY);
-    viewer.requireFrames(2);
-    const tvtest::Image hovered = viewer.screenshot();
+    ASSERT_GT(changedPixels(away, panelChangedFrom(viewer, away), sliderBand), 50)
+        << "the freed pointer did not light up the slider within " << maxFramesToShow << " frames";
+    const tvtest::Image hovered = settledPanel(viewer);
     viewer.click(1);
-    viewer.requireFrames(2);
-    const tvtest::Image pressed = viewer.screenshot();
-    EXPECT_GT(changedPixels(hovered, pressed, sliderBand), 50) << "a click did not set the slider";
+    const tvtest::Image pressed = panelChangedFrom(viewer, hovered);
+    EXPECT_GT(changedPixels(hovered, pressed, sliderBand), 50)
+        << "a click did not set the slider within " << maxFramesToShow << " frames";
 
     // Freed, the pointer works the panel and leaves the view alone.
     EXPECT_NEAR(settledSun(viewer).centreX, start.centreX, 5.0f) << "the free pointer turned the view";
@@ -173,7 +196,9 @@ TEST_F(WaylandViewer, TabFreesTheCursorForTheSliderAndRecapturesWithoutAJump) {
 }
 
 // A mouse unplugged and plugged in again, a KVM switch: the seat's pointer goes away
-// and a new one enters the window, which must be captured like the old one.
+// and a new one enters the window, which must be captured like the old one. Whether the
+// compositor lets it enter on its own or with its first motion is up to the compositor
+// (both happen here); either way the turn that follows must not be lost.
 TEST_F(WaylandViewer, APointerThatComesBackWhileCapturedTurnsTheViewWithoutAJump) {
     viewer.reconnectInput();
     viewer.requireFrames(2);

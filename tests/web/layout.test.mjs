@@ -20,25 +20,33 @@ async function slider(session) {
   return found;
 }
 
-function layoutSaved(session) {
-  return session.bounded(
+// Where the stored layout file puts the panel, or null while there is none. The UI
+// first writes it a few seconds after the panel appears, at its first-use place, so
+// the file's being there says nothing of a later move.
+async function storedPanelPlace(session) {
+  const ini = await session.bounded(
     'IndexedDB to answer',
     session.page.evaluate(
       () =>
         new Promise((resolve) => {
           const request = indexedDB.open('/config');
-          request.onerror = () => resolve(false);
+          request.onerror = () => resolve(null);
           request.onsuccess = () => {
             const db = request.result;
-            if (db.objectStoreNames.length === 0) return resolve(false);
-            const keys = db.transaction(db.objectStoreNames[0]).objectStore(db.objectStoreNames[0]).getAllKeys();
-            keys.onsuccess = () => resolve(keys.result.includes('/config/imgui.ini'));
-            keys.onerror = () => resolve(false);
+            if (db.objectStoreNames.length === 0) return resolve(null);
+            const entry = db.transaction(db.objectStoreNames[0]).objectStore(db.objectStoreNames[0]).get('/config/imgui.ini');
+            entry.onsuccess = () => resolve(entry.result?.contents ? new TextDecoder().decode(entry.result.contents) : null);
+            entry.onerror = () => resolve(null);
           };
         }),
     ),
   );
+  const place = /\[Window\]\[Planet Noise Scale\][^[]*?\nPos=(-?\d+),(-?\d+)/.exec(ini ?? '');
+  return place && { x: Number(place[1]), y: Number(place[2]) };
 }
+
+// Where the UI puts a window it has no layout for.
+const firstUsePlace = { x: 60, y: 60 };
 
 describe('the panel layout', () => {
   let session;
@@ -67,7 +75,16 @@ describe('the panel layout', () => {
       { withinFrames: framesForInput },
     );
 
-    await session.waitFor('the layout to reach IndexedDB', () => layoutSaved(session), { withinFrames: framesForASave });
+    await session.waitFor(
+      'the moved layout to reach IndexedDB',
+      async () => {
+        const stored = await storedPanelPlace(session);
+        return (
+          stored && Math.abs(stored.x - (firstUsePlace.x + moveBy.x)) <= 2 && Math.abs(stored.y - (firstUsePlace.y + moveBy.y)) <= 2
+        );
+      },
+      { withinFrames: framesForASave },
+    );
     await session.bounded('the page to reload', session.page.reload({ waitUntil: 'load', timeout: 0 }));
     await session.waitForFirstFrame();
     const reloaded = await slider(session);
