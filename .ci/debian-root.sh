@@ -1,15 +1,37 @@
 # shellcheck shell=bash
 # Sourced by the scripts that work in a fresh minimal Debian root (test-debian13.sh,
-# test-package.sh). Needs root. The sourcing script sets `dir` (where the lock and
-# logs go, and the root as DIR/root, which belongs to it), then calls lock_root_dir,
+# test-package.sh, test-user-commands.sh). Needs root. The sourcing script sets
+# `dir` (where the lock and logs go, and the root as DIR/root, which belongs to it)
+# and `repo` (the checkout clone_checkout clones), then calls lock_root_dir,
 # make_root RELEASE and mount_root; everything mounted is unmounted however the
-# script ends, through the EXIT trap set here.
-mkdir -p "$dir"
-dir=$(cd "$dir" && pwd)
+# script ends, through the EXIT trap set here. Sourcing it does no work, so that
+# check_root_tools can come first.
+dir=$(realpath -m "$dir")
 root=$dir/root
 started=$SECONDS
+# check_root_tools [PROGRAM...]: before any work, the programs making a root needs
+# (and those given) or a line naming the missing ones, and root; then debootstrap,
+# and git where the checkout is a clone, installed if missing. A source tree without
+# .git (an unpacked archive, a copy) is copied into the root instead.
+check_root_tools() {
+    need chroot unshare mount umount flock awk apt-get apt-config tar "$@"
+    if ((EUID != 0)); then
+        echo "Run this as root: it makes a Debian root with debootstrap and mounts into it." >&2
+        exit 1
+    fi
+    local tools=(debootstrap)
+    if [[ -e $repo/.git ]]; then
+        tools+=(git)
+    fi
+    provide "${tools[@]}"
+}
+
+# elapsed_since SECONDS: the time since that value of $SECONDS; elapsed: since the start.
+elapsed_since() {
+    echo "$(((SECONDS - $1) / 60)) min $(((SECONDS - $1) % 60)) s"
+}
 elapsed() {
-    echo "$(((SECONDS - started) / 60)) min $(((SECONDS - started) % 60)) s"
+    elapsed_since "$started"
 }
 
 # Mount points under the root, deepest first.
@@ -17,18 +39,23 @@ mounts_under_root() {
     awk -v prefix="$root/" 'index($5, prefix) == 1 { print $5 }' /proc/self/mountinfo | sort -r
 }
 
+# The processes whose root is the root, one pid a line.
+processes_in_root() {
+    local pid
+    for pid in /proc/[0-9]*; do
+        if [[ $(readlink "$pid/root" 2> /dev/null) == "$root" ]]; then
+            echo "${pid#/proc/}"
+        fi
+    done
+}
+
 # Ends what still runs inside the root (a test's Xvfb, say), so its mounts can go.
 stop_processes_in_root() {
-    local signal pid found
+    local signal pids
     for signal in TERM KILL; do
-        found=false
-        for pid in /proc/[0-9]*; do
-            if [[ $(readlink "$pid/root" 2> /dev/null) == "$root" ]]; then
-                kill "-$signal" "${pid#/proc/}" 2> /dev/null || true
-                found=true
-            fi
-        done
-        $found || return 0
+        mapfile -t pids < <(processes_in_root)
+        ((${#pids[@]} > 0)) || return 0
+        kill "-$signal" "${pids[@]}" 2> /dev/null || true
         sleep 2
     done
 }
@@ -88,15 +115,7 @@ lock_root_dir() {
 # archive and with the same apt settings (proxy, validity checks) as this machine.
 make_root() {
     local release=$1 host_release mirror security proxy=
-    # A leftover root goes only once nothing is mounted under it any more.
-    if [[ -e $root ]]; then
-        unmount_root
-        if [[ -n $(mounts_under_root) ]]; then
-            echo "Not removing $root: something is still mounted under it." >&2
-            exit 1
-        fi
-        rm -rf --one-file-system "$root"
-    fi
+    remove_root
     host_release=$(. /etc/os-release && echo "${VERSION_CODENAME:-}")
     mirror=$(root_uri_for "$host_release")
     security=$(root_uri_for "$host_release-security")
@@ -119,6 +138,37 @@ SOURCES
     apt-config dump | grep -E '^Acquire::(https?::Proxy|Check-Valid-Until|Check-Date|Retries) ' \
         > "$root/etc/apt/apt.conf.d/90host" || true
     cp /etc/resolv.conf "$root/etc/resolv.conf"
+}
+
+# A root goes only once nothing runs in it and nothing is mounted under it any more.
+remove_root() {
+    [[ -e $root ]] || return 0
+    unmount_root
+    if [[ -n $(mounts_under_root) ]]; then
+        echo "Not removing $root: something is still mounted under it." >&2
+        exit 1
+    fi
+    rm -rf --one-file-system "$root"
+}
+
+# clone_checkout PATH: the committed state of the checkout $repo, as CI's clone has
+# it, at PATH inside the root; a tree without .git as it stands, without its build
+# directory. Not under /root (mode 0700): some tests run the viewer as an
+# unprivileged user.
+# shellcheck disable=SC2154 # repo is the sourcing script's
+clone_checkout() {
+    local path=$1
+    if [[ -e $repo/.git ]]; then
+        if [[ -n $(git -C "$repo" status --porcelain --untracked-files=no) ]]; then
+            echo "Note: uncommitted changes in $repo are not part of this run."
+        fi
+        git clone -q "$repo" "$root$path"
+        git -C "$root$path" checkout -q --detach "$(git -C "$repo" rev-parse HEAD)"
+    else
+        echo "No .git in $repo: copying the tree as it stands (without build/)."
+        mkdir -p "$root$path"
+        tar -C "$repo" --exclude=./build -cf - . | tar -C "$root$path" -xf -
+    fi
 }
 
 root_uri_for() {

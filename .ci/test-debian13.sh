@@ -1,17 +1,20 @@
 #!/usr/bin/env bash
 # Runs the README's test command, then its run command, in a fresh minimal Debian 13
-# (trixie) root, as root with no display, the way CI runs them on Debian 12, then
-# makes the Debian package there. Needs root (debootstrap, mounts, chroot). Copies
-# the viewer's screenshot and console log and the package out of the root.
+# (trixie) root where nothing was installed before it, as root with no display, the
+# way CI runs them on Debian 12, then makes the Debian package there. Needs root
+# (debootstrap, mounts, chroot). Copies the viewer's screenshot and console log and
+# the package out of the root.
 #   test-debian13.sh [--dir DIR] [--legs "plain zink wayland asan fuzz web"]
 # DIR (default build/debian13) belongs to this script: the root is made in DIR/root
 # and replaced on every run. --legs picks the test runs (those of run-tests.sh;
-# "zink" and "wayland" run only here). The default leaves out "web", the browser
-# version in Chromium, which CI runs on Debian 12 only, for time.
+# "zink" and "wayland" run only here). The default leaves out the sanitizer and
+# fuzz runs, whose findings do not depend on the release and which CI runs on
+# Debian 12, and "web", the browser version in Chromium, which CI runs on
+# Debian 12 only: each would add minutes to CI for nothing new.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 dir=$repo/build/debian13
-legs="plain zink wayland asan fuzz"
+legs="plain zink wayland"
 while (($# > 0)); do
     case "$1" in
     --dir) dir=${2:?--dir needs a directory}; shift 2 ;;
@@ -20,38 +23,14 @@ while (($# > 0)); do
     esac
 done
 source "$repo/scripts/lib/common.sh"
-need chroot unshare mount umount flock awk apt-get apt-config tar
-if ((EUID != 0)); then
-    echo "Run this as root: it makes a Debian root with debootstrap and mounts into it." >&2
-    exit 1
-fi
-# A checkout is cloned into the root; a source tree without .git (an unpacked
-# archive, a copy) is copied instead.
-tools=(debootstrap)
-if [[ -e $repo/.git ]]; then
-    tools+=(git)
-fi
-provide "${tools[@]}"
-release=trixie
 source "$repo/.ci/debian-root.sh"
+check_root_tools
+release=trixie
 lock_root_dir
 make_root "$release"
 
-# The committed state of this checkout, as CI's clone has it; a tree without .git
-# as it stands, without its build directory. Not under /root (mode 0700): some
-# tests run the viewer as an unprivileged user.
 checkout=/work/telluvane
-if [[ -e $repo/.git ]]; then
-    if [[ -n $(git -C "$repo" status --porcelain --untracked-files=no) ]]; then
-        echo "Note: uncommitted changes in $repo are not part of this run."
-    fi
-    git clone -q "$repo" "$root$checkout"
-    git -C "$root$checkout" checkout -q --detach "$(git -C "$repo" rev-parse HEAD)"
-else
-    echo "No .git in $repo: copying the tree as it stands (without build/)."
-    mkdir -p "$root$checkout"
-    tar -C "$repo" --exclude=./build -cf - . | tar -C "$root$checkout" -xf -
-fi
+clone_checkout "$checkout"
 
 mount_root
 
@@ -68,14 +47,14 @@ inside() {
     shift
     in_root "cd $checkout && $command" "$@"
 }
-# The packages come first, over the network. The runs then get a network namespace
-# of their own: X servers also listen on abstract sockets, which belong to the
-# network namespace, not to the file system, so without one a test in the root
-# could reach an X server of this machine's (and type into it) or the other way round.
-echo "Root ready after $(elapsed); installing the packages in it."
-inside "./scripts/install-deps.sh --tests && ./scripts/install-deps.sh --package"
-echo "Packages installed after $(elapsed). Running ./scripts/run-tests.sh in the root."
-inside ./scripts/run-tests.sh unshare --net
+# Nothing is installed before the test command: like every user command it
+# installs what it needs itself, over the network, so it keeps the machine's. Its
+# X servers pick a display free on both sides (-displayfd) and its harness refuses
+# any other display. The run command after it needs nothing new, so it gets a
+# network namespace of its own: X servers also listen on abstract sockets, which
+# belong to the network namespace, not to the file system.
+echo "Root ready after $(elapsed). Running ./scripts/run-tests.sh in the root."
+inside ./scripts/run-tests.sh
 if $web; then
     # The browser leg installs its packages and npm's as it goes, so it keeps the
     # machine's network; Chromium and the page's server use loopback only. Node
@@ -91,7 +70,7 @@ fi
 echo "Tests passed after $(elapsed). Running ./scripts/run-viewer.sh in the root."
 inside ./scripts/run-viewer.sh unshare --net
 echo "Viewer ran after $(elapsed). Running ./scripts/package-deb.sh in the root."
-inside ./scripts/package-deb.sh unshare --net
+inside ./scripts/package-deb.sh
 rm -f "$dir"/telluvane_*.deb
 cp "$root$checkout"/build/package/telluvane_*.deb "$dir/"
 
