@@ -9,7 +9,10 @@ import { assertNoPageErrors, framesForInput, holdKeyUntil, pointerLocked, waitFo
 import { colourAt, findSliderFrame, graininess, litBox, measureSun } from './picture.mjs';
 
 const startZoom = 45;
-const closeZoom = 10;
+// Close enough that the start's broad patches span many pixels: at 10° the planet is
+// some 80 pixels across, where its lit part, a crescent in some of its orbit, shows
+// little of either pattern.
+const closeZoom = 5;
 const degreesPerPixel = 0.1; // the mouse's turn
 
 // The planet: what is lit in cool colours inside `zone` (the sun and its glow are warm).
@@ -79,7 +82,13 @@ describe('the panel', () => {
     const dragged = await session.screenshot();
     assert.equal(await pointerLocked(session), false, 'a drag on the panel captured the mouse');
 
-    const [before, again, after] = [still, unchanged, dragged].map((image) => graininess(image, planet));
+    // The planet orbits on while the drag takes its time (many seconds on a loaded
+    // machine), so each picture is measured where the planet is in it.
+    const [before, again, after] = [still, unchanged, dragged].map((image) => {
+      const seenHere = findPlanet(image, below);
+      assert.ok(seenHere, 'the planet left the zoomed view');
+      return graininess(image, seenHere);
+    });
     t.diagnostic(`planet grain: ${before.toFixed(3)}, ${again.toFixed(3)} three frames later, ${after.toFixed(3)} after the drag`);
     const drift = Math.max(again / before, before / again);
     assert.ok(drift < 1.15, `the planet's grain changes by itself: ${before.toFixed(3)} then ${again.toFixed(3)}`);
