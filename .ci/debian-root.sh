@@ -171,6 +171,24 @@ clone_checkout() {
     fi
 }
 
+# judge_run_viewer SCREENSHOT CONSOLE: what start-viewer.sh left, paths inside the
+# root, judged there: no shader error in the console, and the glowing sun, flown back
+# to, fills the middle of the picture. Prints that middle's mean brightness; on a
+# fault, says why on standard error and returns 1.
+judge_run_viewer() {
+    local screenshot=$1 console=$2 middle
+    if grep -q 'ERROR::SHADER' "$root$console"; then
+        echo "Shader errors in the console ($console)." >&2
+        return 1
+    fi
+    middle=$(in_root "convert $screenshot -gravity center -crop 100x100+0+0 -format '%[fx:mean]' info:")
+    if ! awk -v m="$middle" 'BEGIN { exit !(m > 0.5) }'; then
+        echo "The screenshot's middle is dark (mean $middle): no sun." >&2
+        return 1
+    fi
+    echo "$middle"
+}
+
 root_uri_for() {
     apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 2> /dev/null |
         awk -v release="$1" '$2 == release { print $1; exit }'

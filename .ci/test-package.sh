@@ -97,16 +97,10 @@ in_root "/tmp/start-viewer.sh /tmp/from-root /tmp/out" unshare --net || {
     exit 1
 }
 cp "$root/tmp/out/telluvane-screenshot.png" "$root/tmp/out/telluvane-console.txt" "$dir/"
-if grep -q 'ERROR::SHADER' "$dir/telluvane-console.txt"; then
-    echo "The installed viewer did not find its shader files." >&2
+middle=$(judge_run_viewer /tmp/out/telluvane-screenshot.png /tmp/out/telluvane-console.txt) || {
+    echo "The installed viewer did not draw the scene from /." >&2
     exit 1
-fi
-# Flown back a little, the glowing sun fills the middle of the picture.
-middle=$(in_root "convert /tmp/out/telluvane-screenshot.png -gravity center -crop 100x100+0+0 -format '%[fx:mean]' info:")
-if ! awk -v m="$middle" 'BEGIN { exit !(m > 0.5) }'; then
-    echo "The screenshot's middle is dark (mean $middle): no sun." >&2
-    exit 1
-fi
+}
 [[ -f $root/root/.config/telluvane/imgui.ini ]] || { echo "No panel layout in ~/.config/telluvane." >&2; exit 1; }
 echo "Viewer ran from / after $(elapsed); the middle of its picture has mean brightness $middle."
 

@@ -95,12 +95,8 @@ judge_viewer() {
     [[ -s $root$output/telluvane-screenshot.png ]] || fail "$name: no screenshot in $output."
     cp "$root$output/telluvane-screenshot.png" "$dir/$name-screenshot.png"
     cp "$root$output/telluvane-console.txt" "$dir/$name-console.txt"
-    if grep -q 'ERROR::SHADER' "$dir/$name-console.txt"; then
-        fail "$name: shader errors in the console ($dir/$name-console.txt)."
-    fi
-    middle=$(in_root "convert $output/telluvane-screenshot.png -gravity center -crop 100x100+0+0 -format '%[fx:mean]' info:")
-    awk -v m="$middle" 'BEGIN { exit !(m > 0.5) }' ||
-        fail "$name: the screenshot's middle is dark (mean $middle): no sun."
+    middle=$(judge_run_viewer "$output/telluvane-screenshot.png" "$output/telluvane-console.txt") ||
+        fail "$name: the viewer did not draw the scene."
     echo "$name: the middle of the picture has mean brightness $middle."
 }
 
