@@ -98,8 +98,9 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(viewer.waitUntilRunning()) << viewer.describeState();
         ASSERT_EQ(viewer.windowShell(), "xdg_shell\n") << "not a native Wayland window";
-        // The first motion of a captured cursor only records where it is.
-        viewer.moveMouseBy(2, 0);
+        // No motion before the start is measured: the pointer entered the window as
+        // it opened, so the first motion turns the view, and a loaded compositor may
+        // show that turn only after the start has been taken.
         start = settledSun(viewer);
         ASSERT_NEAR(start.centreX, 600.0f, 20.0f) << "the sun is not in the middle at start";
         ASSERT_GT(start.width, 500.0f) << "the sun is not the big disc at start";
@@ -176,6 +177,10 @@ TEST_F(WaylandViewer, EscapeTappedClosesTheViewer) {
 
 TEST_F(WaylandViewer, TabFreesTheCursorForTheSliderAndRecapturesWithoutAJump) {
     viewer.holdKey("tab", 400ms);
+    settledPanel(viewer);
+    // Freed, the pointer stands where the last test in this compositor left it, which
+    // may be on the slider: away from the panel first, so that arriving lights it up.
+    viewer.moveMouseTo(1000, 425);
     // As a person does: onto the slider, which lights up under the pointer, then a click.
     const tvtest::Image away = settledPanel(viewer);
     viewer.moveMouseTo(sliderLeftX, sliderY);
