@@ -2,6 +2,7 @@
 #include "DataFiles.h"
 #include "FrameLoop.h"
 #include "Input.h"
+#include "UiScale.h"
 #include "Viewer.h"
 
 #include <GLFW/glfw3.h>
@@ -64,6 +65,11 @@ int main() {
     std::srand(browserNoiseSeed);
 #else
     glfwSetScrollCallback(window, onScroll);
+    glfwSetWindowContentScaleCallback(window, onContentScaleChange);
+    float xScale = 1.0f;
+    float yScale = 1.0f;
+    glfwGetWindowContentScale(window, &xScale, &yScale);
+    onContentScaleChange(window, xScale, yScale);
 #endif
 
     // UI library.
@@ -72,6 +78,7 @@ int main() {
     // Read by the library until the context goes, so it lives as long as main.
     const std::optional<std::string> layoutFile = panelLayoutFile();
     ImGui::GetIO().IniFilename = layoutFile ? layoutFile->c_str() : nullptr;
+    recordLayoutScale();
     ImGui::StyleColorsDark();
 #ifdef __EMSCRIPTEN__
     // The UI backend would set GLFW's cursor mode every frame, and in a browser
