@@ -43,6 +43,12 @@ int main() {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+#ifndef __EMSCRIPTEN__
+    // Where windows are measured in pixels (Windows, X11) a scaled desktop expects
+    // them scaled; Wayland measures in its own units and ignores the hint. A browser's
+    // GLFW would measure the window in CSS pixels with it: the page sizes the canvas.
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+#endif
     GLFWwindow* window = glfwCreateWindow(windowWidth, windowHeight, "Telluvane", nullptr, nullptr);
     if (window == nullptr) {
         std::cout << "Failed to create GLFW window" << std::endl;
