@@ -131,6 +131,8 @@ void applyUiScale(const UiScale& scale) {
 
 void setFirstUseWindowRect(float x, float y, float width, float height) {
     const float units = appliedUiScale.units();
-    ImGui::SetNextWindowPos(ImVec2(x * units, y * units), ImGuiCond_FirstUseEver);
-    ImGui::SetNextWindowSize(ImVec2(width * units, height * units), ImGuiCond_FirstUseEver);
+    const ImVec2 size(width * units, height * units);
+    // A phone's screen is narrower than the place and width a desktop's leaves room for.
+    ImGui::SetNextWindowPos(placeOnDisplay(ImVec2(x * units, y * units), size), ImGuiCond_FirstUseEver);
+    ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);
 }

@@ -38,5 +38,6 @@ void recordLayoutScale();
 void applyUiScale(const UiScale& scale);
 
 // The first-use place and size of a window of `width` × `height` plain pixels at
-// (`x`, `y`), for the scale applied. The panel calls it before it begins.
+// (`x`, `y`), for the scale applied, moved wholly onto the display where it fits.
+// The panel calls it before it begins.
 void setFirstUseWindowRect(float x, float y, float width, float height);

@@ -82,9 +82,10 @@ class PanelAtDensity : public PanelScale, public ::testing::WithParamInterface<D
 
 TEST_P(PanelAtDensity, FirstUseIsThePlainPanelScaledWithItsTitleAndLabelWhole) {
     const UiScale scale = GetParam().scale;
+    const float units = scale.units();
+    setDisplay(ImVec2(1200.0f * units, 850.0f * units)); // the window, scaled as the desktop is
     applyScale(scale);
     const Rect panel = layOut();
-    const float units = scale.units();
 
     EXPECT_FLOAT_EQ(panel.pos.x, controlPanelX * units);
     EXPECT_FLOAT_EQ(panel.pos.y, controlPanelY * units);
@@ -120,6 +121,17 @@ INSTANTIATE_TEST_SUITE_P(Screens, PanelAtDensity,
                                            Density{"phone_browser", {3.0f, 1.0f}},
                                            Density{"Wayland_output_at_scale_2", {2.0f, 2.0f}}),
                          [](const ::testing::TestParamInfo<Density>& info) { return info.param.where; });
+
+// A phone held upright: 390 CSS pixels wide at density 3, narrower than the panel's
+// plain place and width.
+TEST_F(PanelScale, FirstUseOnANarrowScreenIsWhollyOnIt) {
+    setDisplay(ImVec2(1170.0f, 2532.0f));
+    applyScale({3.0f, 1.0f});
+    const Rect panel = layOut();
+    EXPECT_FLOAT_EQ(panel.pos.x, 1170.0f - 3.0f * controlPanelWidth);
+    EXPECT_FLOAT_EQ(panel.pos.y, 3.0f * controlPanelY);
+    EXPECT_FLOAT_EQ(panel.size.x, 3.0f * controlPanelWidth);
+}
 
 struct SavedLayout {
     const char* what;
