@@ -3,6 +3,7 @@
 // window measured in pixels is scaled as the desktop is: the 1200 × 850 window is
 // 2400 × 1700 pixels there, its picture drawn at that size, the panel twice as large
 // in every direction and its slider working under the pointer.
+#include "PanelShape.h"
 #include "TestDisplay.h"
 #include "ViewerSession.h"
 
@@ -21,89 +22,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// A band of rows of the panel's blue: left and right from its second row, above
-// any text, top and bottom inclusive.
-struct Band {
-    int left = 0;
-    int right = -1;
-    int top = 0;
-    int bottom = -1;
-    int width() const { return right - left + 1; }
-    int height() const { return bottom - top + 1; }
-    bool operator==(const Band& other) const {
-        return left == other.left && right == other.right && top == other.top && bottom == other.bottom;
-    }
-};
-
-std::ostream& operator<<(std::ostream& out, const Band& band) {
-    return out << band.width() << " x " << band.height() << " at (" << band.left << ", " << band.top << ")";
-}
-
-// The panel as it shows at the start: its title bar, blue while the panel has the
-// focus (a new window takes it), and below it the slider's frame.
-struct PanelShape {
-    Band title;
-    Band slider;
-};
-
-bool panelBlue(const glm::vec3& c) {
-    return c.b > c.r + 0.12f;
-}
-
-// The widest run of the panel's blue on row y, left of `limit`.
-Band widestRun(const tvtest::Image& image, int y, int limit) {
-    Band best;
-    int start = -1;
-    for (int x = 0; x <= limit; ++x) {
-        const bool inside = x < limit && panelBlue(image.at(x, y));
-        if (inside && start < 0) {
-            start = x;
-        } else if (!inside && start >= 0) {
-            if (x - start > best.width()) {
-                best.left = start;
-                best.right = x - 1;
-            }
-            start = -1;
-        }
-    }
-    best.top = best.bottom = y;
-    return best;
-}
-
-// In the top left quarter, which neither the sun's orange disc and glow nor the
-// planet reach at the start. Rows count when a run is wider than the resize grip's
-// corner at either scale and than what the value's text leaves of the slider's frame.
-std::optional<PanelShape> findPanel(const tvtest::Image& image) {
-    constexpr int shortestRun = 60;
-    const int limit = image.width / 2;
-    std::vector<Band> bands;
-    bool inBand = false;
-    for (int y = 0; y < image.height / 3; ++y) {
-        const bool wide = widestRun(image, y, limit).width() >= shortestRun;
-        if (wide && !inBand) {
-            bands.push_back(Band{0, -1, y, y});
-        } else if (wide) {
-            bands.back().bottom = y;
-        }
-        inBand = wide;
-    }
-    if (bands.size() < 2) {
-        return std::nullopt;
-    }
-    PanelShape panel{bands.front(), bands.back()};
-    for (Band* band : {&panel.title, &panel.slider}) {
-        const Band run = widestRun(image, band->top + 1, limit);
-        band->left = run.left;
-        band->right = run.right;
-    }
-    return panel;
-}
-
-bool samePanel(const tvtest::Image& a, const tvtest::Image& b) {
-    const std::optional<PanelShape> before = findPanel(a);
-    const std::optional<PanelShape> after = findPanel(b);
-    return before && after && before->title == after->title && before->slider == after->slider;
-}
+using tvtest::Band;
+using tvtest::findPanel;
+using tvtest::PanelShape;
+using tvtest::samePanel;
 
 // The slider's grab: the brightest blue inside its frame, brighter than the frame
 // under the pointer or held, and crossed by the value's white text. Its middle
@@ -171,7 +93,8 @@ Started startAndQuit(const tvtest::ViewerOptions& options) {
                                  viewer.process().errorOutput());
     }
     Started started;
-    started.picture = viewer.currentScreenshot(samePanel);
+    started.picture = viewer.currentScreenshot(
+        [](const tvtest::Image& a, const tvtest::Image& b) { return samePanel(a, b); });
     const std::optional<PanelShape> panel = findPanel(started.picture);
     const std::optional<int> status = viewer.quit();
     if (!panel) {
