@@ -272,6 +272,7 @@ xvfb_stop() {
 # EXIT trap set here calls, stops it. A script with more to clean up sets its own
 # trap and calls it from there. llvmpipe offers OpenGL 4.5; the override makes it
 # offer the 4.6 core context the viewer asks for.
+#   start_private_xvfb [SCREEN]   SCREEN as xvfb_start takes it
 stop_private_xvfb() {
     if [[ -n ${xvfb_dir:-} ]]; then
         xvfb_stop "$xvfb_dir"
@@ -283,7 +284,7 @@ stop_private_xvfb() {
 start_private_xvfb() {
     xvfb_dir=$(mktemp -d)
     trap stop_private_xvfb EXIT
-    xvfb_start "$xvfb_dir" || exit 1
+    xvfb_start "$xvfb_dir" "${1:-}" || exit 1
     DISPLAY=$(cat "$xvfb_dir/display")
     export DISPLAY TELLUVANE_XVFB_DIR=$xvfb_dir
     export "${llvmpipe_settings[@]}"
