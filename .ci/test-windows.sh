@@ -268,9 +268,11 @@ previous=
 for ((tries = 0; ; ++tries)); do
     kill -0 "$pid" 2> /dev/null || fail "The viewer exited before it drew the sun at 200 %."
     shoot "$scaled_screenshot"
-    read -r scaled_width scaled_mid < <(sun_span "$scaled_screenshot")
+    # The sun is measured on rows placed for 1200 x 850: on the picture at half size.
+    convert "$scaled_screenshot" -resize 50% "$out/viewer-scaled-half.png" || fail "Could not scale the screenshot."
+    read -r scaled_width scaled_mid < <(sun_span "$out/viewer-scaled-half.png")
     scaled_panel=$(panel_shape "$scaled_screenshot" || true)
-    ((scaled_width > 1000)) && [[ -n $scaled_panel && $scaled_panel == "$previous" ]] && break
+    ((scaled_width > 500)) && [[ -n $scaled_panel && $scaled_panel == "$previous" ]] && break
     previous=$scaled_panel
     ((tries < 60)) || fail "At 200 % no sun and steady panel after 60 screenshots (sun $scaled_width px, panel \"$scaled_panel\")."
 done
@@ -278,17 +280,17 @@ plain_panel=$(panel_shape "$out/viewer-start.png") || fail "No panel found in th
 quit_viewer
 check_console
 "$wine" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f > /dev/null || fail "Could not unset LogPixels."
-# Not stretched: the sun takes the same share of the window's width; its centre is
-# the window's middle. Every one of the panel's sizes, and its place, doubles.
+# Not stretched: at half size the picture shows the sun as at 100 %, in the middle.
+# Every one of the panel's sizes, and its place, doubles.
 awk -v plain="$start_width" -v scaled="$scaled_width" -v mid="$scaled_mid" \
-    'BEGIN { r = scaled / plain; exit !(r > 1.9 && r < 2.1 && mid > 1160 && mid < 1240) }' ||
-    fail "At 200 % the sun is $scaled_width px wide at x = $scaled_mid, against $start_width px at 100 %."
+    'BEGIN { r = scaled / plain; exit !(r > 0.95 && r < 1.05 && mid > 580 && mid < 620) }' ||
+    fail "At 200 % halved, the sun is $scaled_width px wide at x = $scaled_mid, against $start_width px at 100 %."
 awk -v plain="$plain_panel" -v scaled="$scaled_panel" 'BEGIN {
     n = split(plain, p, " "); split(scaled, s, " ")
     for (i = 1; i <= n; ++i) { r = s[i] / p[i]; if (r < 1.9 || r > 2.1) exit 1 }
     exit n != 6 }' ||
     fail "At 200 % the panel (\"$scaled_panel\") is not twice its size at 100 % (\"$plain_panel\")."
-echo "At 200 %: window $WIDTH x $HEIGHT; sun $scaled_width px (100 %: $start_width px)"
+echo "At 200 %: window $WIDTH x $HEIGHT; the sun at half size $scaled_width px (100 %: $start_width px)"
 echo "  panel (title w h, slider w h, left top) $scaled_panel (100 %: $plain_panel)"
 stage "Done"
 echo "Zip: $out/telluvane-windows-x86_64.zip, $(stat -c %s "$out/telluvane-windows-x86_64.zip") bytes"
