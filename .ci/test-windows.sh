@@ -62,7 +62,8 @@ if [[ -d $WINEPREFIX ]]; then
     timeout 60 wineserver -w 2> /dev/null || true
 fi
 rm -rf "$WINEPREFIX"
-start_private_xvfb
+# Room for the window at 200 % (2400 x 1700) with Wine's frame.
+start_private_xvfb 2600x1900x24
 trap stop_all EXIT
 # The first run is the one without Mesa's override.
 unset MESA_GL_VERSION_OVERRIDE MESA_GLSL_VERSION_OVERRIDE TELLUVANE_XVFB_DIR
@@ -161,10 +162,18 @@ shoot() {
 # The sun's widest bright run across the middle rows: "width centre", measured by
 # the end-to-end tests' own code, built for this machine.
 measure_sun=$out/measure-sun
+measure_panel=$out/measure-panel
 c++ -std=c++17 -O2 -Wall -Wextra -Werror -I"$root/tests/support" "$root/tests/support/MeasureSun.cpp" \
     "$root/tests/support/Ppm.cpp" -o "$measure_sun" || fail "Could not build measure-sun."
+c++ -std=c++17 -O2 -Wall -Wextra -Werror -I"$root/tests/support" "$root/tests/support/MeasurePanel.cpp" \
+    "$root/tests/support/PanelShape.cpp" "$root/tests/support/Ppm.cpp" -o "$measure_panel" ||
+    fail "Could not build measure-panel."
 sun_span() {
     convert "$1" -depth 8 "ppm:$out/sun-span.ppm" && "$measure_sun" "$out/sun-span.ppm"
+}
+# The panel's "titleWidth titleHeight sliderWidth sliderHeight left top", or nothing.
+panel_shape() {
+    convert "$1" -depth 8 "ppm:$out/panel-shape.ppm" && "$measure_panel" "$out/panel-shape.ppm" 2> /dev/null
 }
 # Pixels of the panel's slider frame (top left, blue) in its first-use place.
 panel_pixels() {
@@ -207,11 +216,16 @@ expected='^OpenGL Version: 4\.6.*
 ^Ping-pong\[0 framebuffer complete$
 ^Ping-pong\[1 framebuffer complete$'
 mapfile -t patterns <<< "$expected"
-mapfile -t lines < <(tr -d '\r' < "$log")
-((${#lines[@]} == ${#patterns[@]})) || fail "The console has ${#lines[@]} lines, not the ${#patterns[@]} start-up lines."
-for i in "${!patterns[@]}"; do
-    [[ ${lines[i]} =~ ${patterns[i]} ]] || fail "Console line $((i + 1)) is \"${lines[i]}\"."
-done
+# The console holds the start-up lines and nothing else.
+check_console() {
+    local lines
+    mapfile -t lines < <(tr -d '\r' < "$log")
+    ((${#lines[@]} == ${#patterns[@]})) || fail "The console has ${#lines[@]} lines, not the ${#patterns[@]} start-up lines."
+    for i in "${!patterns[@]}"; do
+        [[ ${lines[i]} =~ ${patterns[i]} ]] || fail "Console line $((i + 1)) is \"${lines[i]}\"."
+    done
+}
+check_console
 cat "$log"
 echo "Escape: exit status 0. Screenshot: $screenshot"
 
@@ -233,5 +247,50 @@ quit_viewer
 read_failures=$(grep -c '^ERROR::SHADER::FILE_NOT_SUCESSFULLY_READ' "$log" || true)
 ((read_failures == 4)) || fail "Without its shader files the viewer reported $read_failures read failures, not 4."
 echo "The .exe alone: 4 read failures reported, ran on, exit status 0 on Escape"
+
+stage "At 200 % (Wine's LogPixels 192)"
+# Windows' display scaling as Wine keeps it. GLFW reads it as the monitor's content
+# scale; the window is 1200 x 850 in the desktop's units, 2400 x 1700 pixels, drawn
+# at that size with the panel twice as large. Wine's processes read it at start.
+"$wine" reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d 192 /f > /dev/null ||
+    fail "Could not set LogPixels."
+timeout 60 wineserver -k 2> /dev/null || true
+timeout 60 wineserver -w 2> /dev/null || true
+wineserver -p
+log=$out/viewer-scaled-console.txt
+errors=$out/viewer-scaled-errors.txt
+scaled_screenshot=$out/viewer-scaled-screenshot.png
+start_viewer "$viewer_dir"
+wait_for_viewer_window
+[[ $WIDTH == 2400 && $HEIGHT == 1700 ]] || fail "At 200 % the window is $WIDTH x $HEIGHT, not 2400 x 1700."
+# Until the sun is drawn at the window's size and the panel stands still.
+previous=
+for ((tries = 0; ; ++tries)); do
+    kill -0 "$pid" 2> /dev/null || fail "The viewer exited before it drew the sun at 200 %."
+    shoot "$scaled_screenshot"
+    # The sun is measured on rows placed for 1200 x 850: on the picture at half size.
+    convert "$scaled_screenshot" -resize 50% "$out/viewer-scaled-half.png" || fail "Could not scale the screenshot."
+    read -r scaled_width scaled_mid < <(sun_span "$out/viewer-scaled-half.png")
+    scaled_panel=$(panel_shape "$scaled_screenshot" || true)
+    ((scaled_width > 500)) && [[ -n $scaled_panel && $scaled_panel == "$previous" ]] && break
+    previous=$scaled_panel
+    ((tries < 60)) || fail "At 200 % no sun and steady panel after 60 screenshots (sun $scaled_width px, panel \"$scaled_panel\")."
+done
+plain_panel=$(panel_shape "$out/viewer-start.png") || fail "No panel found in the plain start picture."
+quit_viewer
+check_console
+"$wine" reg delete 'HKCU\Control Panel\Desktop' /v LogPixels /f > /dev/null || fail "Could not unset LogPixels."
+# Not stretched: at half size the picture shows the sun as at 100 %, in the middle.
+# Every one of the panel's sizes, and its place, doubles.
+awk -v plain="$start_width" -v scaled="$scaled_width" -v mid="$scaled_mid" \
+    'BEGIN { r = scaled / plain; exit !(r > 0.95 && r < 1.05 && mid > 580 && mid < 620) }' ||
+    fail "At 200 % halved, the sun is $scaled_width px wide at x = $scaled_mid, against $start_width px at 100 %."
+awk -v plain="$plain_panel" -v scaled="$scaled_panel" 'BEGIN {
+    n = split(plain, p, " "); split(scaled, s, " ")
+    for (i = 1; i <= n; ++i) { r = s[i] / p[i]; if (r < 1.9 || r > 2.1) exit 1 }
+    exit n != 6 }' ||
+    fail "At 200 % the panel (\"$scaled_panel\") is not twice its size at 100 % (\"$plain_panel\")."
+echo "At 200 %: window $WIDTH x $HEIGHT; the sun at half size $scaled_width px (100 %: $start_width px)"
+echo "  panel (title w h, slider w h, left top) $scaled_panel (100 %: $plain_panel)"
 stage "Done"
 echo "Zip: $out/telluvane-windows-x86_64.zip, $(stat -c %s "$out/telluvane-windows-x86_64.zip") bytes"

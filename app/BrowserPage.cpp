@@ -30,6 +30,12 @@ void fitCanvasToPage() {
     const double density = emscripten_get_device_pixel_ratio();
     const int width = std::max(1, static_cast<int>(std::lround(cssWidth * density)));
     const int height = std::max(1, static_cast<int>(std::lround(cssHeight * density)));
+    // The panel's scale, from the buffer as drawn: pointer positions come in its
+    // pixels. In hundredths, so that the rounding of a new width does not make the
+    // UI build its font again.
+    if (cssWidth > 0.0) {
+        onContentScaleChange(nullptr, static_cast<float>(std::round(100.0 * width / cssWidth) / 100.0), 0.0f);
+    }
     int canvasWidth = 0;
     int canvasHeight = 0;
     emscripten_get_canvas_element_size(canvasSelector, &canvasWidth, &canvasHeight);

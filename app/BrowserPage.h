@@ -5,8 +5,8 @@ struct FrameLoop;
 struct GLFWwindow;
 
 // Ties the viewer to its page: the canvas follows the page's size at the screen's
-// pixel density, a click locks the pointer, Tab frees and locks it, and the wheel
-// zooms in the desktop's steps.
+// pixel density and the panel follows that density, a click locks the pointer, Tab
+// frees and locks it, and the wheel zooms in the desktop's steps.
 void connectBrowserPage(GLFWwindow* window);
 
 // Hands the frames to the browser, which runs one per animation frame. Does not

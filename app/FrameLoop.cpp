@@ -1,6 +1,7 @@
 #include "FrameLoop.h"
 
 #include "Input.h"
+#include "UiScale.h"
 
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
@@ -9,9 +10,22 @@
 
 namespace {
 
+// Between the backends' new frame, which has measured the window and its
+// framebuffer, and the UI's, which locks the font until the frame is drawn.
+void followScreenScale() {
+    const UiScale wanted = uiScaleFor(contentScale, ImGui::GetIO().DisplayFramebufferScale.x);
+    if (wanted == appliedUiScale) {
+        return;
+    }
+    ImGui_ImplOpenGL3_DestroyFontsTexture();
+    applyUiScale(wanted);
+    ImGui_ImplOpenGL3_CreateFontsTexture();
+}
+
 void beginUiFrame(SceneState& state) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
+    followScreenScale();
     ImGui::NewFrame();
     drawControlPanel(state);
 }

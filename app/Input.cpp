@@ -20,6 +20,7 @@ bool cursorCaptured = !pageOwnsPointer;
 bool toggleKeyHeld = true;
 int framebufferWidth = 1200;
 int framebufferHeight = 850;
+float contentScale = 1.0f;
 
 static_assert(cursorToggleKey == GLFW_KEY_TAB);
 
@@ -162,6 +163,11 @@ void onFramebufferResize(GLFWwindow*, int width, int height) {
     // resize the next motion reports how far the window's middle moved: a turn the
     // user never made.
     firstMouse = true;
+}
+
+// Text runs along x, so its density is the one the panel takes.
+void onContentScaleChange(GLFWwindow*, float xScale, float) {
+    contentScale = xScale;
 }
 
 void onCursorMove(GLFWwindow* window, double x, double y) {

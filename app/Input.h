@@ -19,6 +19,9 @@ extern bool toggleKeyHeld;
 // the projection follow it. Zero while the window is minimised.
 extern int framebufferWidth;
 extern int framebufferHeight;
+// The screen's density as last reported: GLFW's content scale on the desktop, the
+// drawing buffer over the canvas's CSS size in a browser. The panel follows it.
+extern float contentScale;
 
 // Frees or captures the cursor.
 constexpr int cursorToggleKey = 258; // GLFW_KEY_TAB
@@ -44,6 +47,8 @@ void onPointerCaptureChange(bool captured);
 // A browser wheel event's delta in the desktop's wheel steps, up positive.
 float wheelNotches(double delta, unsigned long deltaMode);
 void onFramebufferResize(GLFWwindow* window, int width, int height);
+// The window went to a screen of another density, or the density changed.
+void onContentScaleChange(GLFWwindow* window, float xScale, float yScale);
 void onCursorMove(GLFWwindow* window, double x, double y);
 void onScroll(GLFWwindow* window, double xOffset, double yOffset);
 // A pointer entering the window while the cursor is captured is captured too.

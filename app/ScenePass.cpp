@@ -3,6 +3,7 @@
 #include "FlyCamera.h"
 #include "ShaderProgram.h"
 #include "SphereMesh.h"
+#include "UiScale.h"
 #include "Viewer.h"
 
 #include <GLFW/glfw3.h>
@@ -101,7 +102,7 @@ void setPlanetStartupUniforms(const ShaderProgram& PlanetShader, const SceneLigh
 void drawControlPanel(SceneState& state) {
     // Until the user sizes it (imgui.ini keeps that), wide enough for the whole title
     // and for the label beside a slider that takes its default 65 % of the width.
-    ImGui::SetNextWindowSize(ImVec2(controlPanelWidth, controlPanelHeight), ImGuiCond_FirstUseEver);
+    setFirstUseWindowRect(controlPanelX, controlPanelY, controlPanelWidth, controlPanelHeight);
     ImGui::Begin("Planet Noise Scale");
     // Tab frees and captures the cursor; left a tab stop, the slider would also
     // catch each press and turn into a text field.

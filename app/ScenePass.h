@@ -42,7 +42,11 @@ constexpr float nearPlane = 0.1f;
 constexpr float farPlane = 100.0f;
 constexpr float minNoiseScale = -10.0f;
 constexpr float maxNoiseScale = 20.0f;
-constexpr float controlPanelWidth = 360.0f; // pixels, on first use
+// The panel on first use, in pixels of a plain-density screen; its place is the one
+// the UI gives a window it knows nothing of.
+constexpr float controlPanelX = 60.0f;
+constexpr float controlPanelY = 60.0f;
+constexpr float controlPanelWidth = 360.0f;
 constexpr float controlPanelHeight = 56.0f;
 inline const glm::vec3 planetStartPos(2.7f, -0.8f, 1.0f);
 

@@ -2,6 +2,7 @@
 #include "DataFiles.h"
 #include "FrameLoop.h"
 #include "Input.h"
+#include "UiScale.h"
 #include "Viewer.h"
 
 #include <GLFW/glfw3.h>
@@ -42,6 +43,12 @@ int main() {
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, 4);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, 6);
     glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
+#ifndef __EMSCRIPTEN__
+    // Where windows are measured in pixels (Windows, X11) a scaled desktop expects
+    // them scaled; Wayland measures in its own units and ignores the hint. A browser's
+    // GLFW would measure the window in CSS pixels with it: the page sizes the canvas.
+    glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
+#endif
     GLFWwindow* window = glfwCreateWindow(windowWidth, windowHeight, "Telluvane", nullptr, nullptr);
     if (window == nullptr) {
         std::cout << "Failed to create GLFW window" << std::endl;
@@ -64,6 +71,11 @@ int main() {
     std::srand(browserNoiseSeed);
 #else
     glfwSetScrollCallback(window, onScroll);
+    glfwSetWindowContentScaleCallback(window, onContentScaleChange);
+    float xScale = 1.0f;
+    float yScale = 1.0f;
+    glfwGetWindowContentScale(window, &xScale, &yScale);
+    onContentScaleChange(window, xScale, yScale);
 #endif
 
     // UI library.
@@ -72,6 +84,7 @@ int main() {
     // Read by the library until the context goes, so it lives as long as main.
     const std::optional<std::string> layoutFile = panelLayoutFile();
     ImGui::GetIO().IniFilename = layoutFile ? layoutFile->c_str() : nullptr;
+    recordLayoutScale();
     ImGui::StyleColorsDark();
 #ifdef __EMSCRIPTEN__
     // The UI backend would set GLFW's cursor mode every frame, and in a browser

@@ -22,7 +22,7 @@ esac
 build=(build-essential cmake pkg-config python3-glad libglfw3-dev libimgui-dev libglm-dev libgl-dev)
 packages=("${build[@]}" libgl1-mesa-dri xvfb xauth xdotool imagemagick mesa-utils)
 if [[ ${1:-} == --tests ]]; then
-    packages+=(libgtest-dev libgmock-dev libbenchmark-dev glslang-tools clang valgrind)
+    packages+=(libgtest-dev libgmock-dev libbenchmark-dev glslang-tools clang valgrind x11-xserver-utils)
     # Mesa's OpenGL over Vulkan (Zink, on the lavapipe software driver) for the zink
     # test run, which is Debian 13's alone.
     if [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") != bookworm ]]; then

@@ -409,7 +409,19 @@ int main(int argc, char** argv) {
         std::cerr << "No GL 4.6 core context (is an X server with the Mesa override there?)\n";
         return 1;
     }
+    // On a scaled desktop (Xft.dpi 192 under the bench's X server) the viewer's window
+    // is scaled and its panel follows: so are the bench's.
+    float xScale = 1.0f;
+    float yScale = 1.0f;
+    glfwGetWindowContentScale(window, &xScale, &yScale);
+    onContentScaleChange(window, xScale, yScale);
+    if (xScale != 1.0f || yScale != 1.0f) {
+        glfwSetWindowSize(window, static_cast<int>(std::lround(windowWidth * xScale)),
+                          static_cast<int>(std::lround(windowHeight * yScale)));
+    }
     glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
+    std::cerr << "Frames of " << framebufferWidth << " x " << framebufferHeight << " pixels at a content scale of "
+              << xScale << "\n";
     static Viewer built = createViewer(camera);
     viewer = &built;
     ImGui::CreateContext();

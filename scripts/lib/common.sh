@@ -46,6 +46,7 @@ package_of() {
     setsid | flock | unshare | mount | umount) echo util-linux ;;
     chroot | nproc | md5sum | timeout | stat) echo coreutils ;;
     awk) echo mawk ;;
+    xrdb) echo x11-xserver-utils ;;
     *) echo "$1" ;;
     esac
 }
@@ -232,9 +233,10 @@ wait_for_window() {
 # clients (xdotool, a viewer) come and go all the time. DIR/runtime is a private
 # runtime directory for the run's programs, as a desktop session gives each user:
 # without one, GLFW 3.4's Wayland probe complains on standard error.
-#   xvfb_start DIR   writes DIR/display (e.g. ":5") and DIR/pid, makes DIR/runtime
+#   xvfb_start DIR [SCREEN]   writes DIR/display (e.g. ":5") and DIR/pid, makes
+#   DIR/runtime; SCREEN is Xvfb's WxHxDEPTH, 1600x1200x24 unless given
 xvfb_start() {
-    local dir=$1
+    local dir=$1 screen=${2:-1600x1200x24}
     need Xvfb setsid
     mkdir -p "$dir"
     mkdir -p -m 0700 "$dir/runtime"
@@ -242,7 +244,7 @@ xvfb_start() {
         return 0
     fi
     : > "$dir/displayfd"
-    setsid Xvfb -displayfd 3 -noreset -screen 0 1600x1200x24 -nolisten tcp \
+    setsid Xvfb -displayfd 3 -noreset -screen 0 "$screen" -nolisten tcp \
         > "$dir/xvfb.log" 2>&1 3> "$dir/displayfd" < /dev/null &
     echo $! > "$dir/pid"
     xvfb_displayed() { [[ -s $dir/displayfd ]]; }
@@ -270,6 +272,7 @@ xvfb_stop() {
 # EXIT trap set here calls, stops it. A script with more to clean up sets its own
 # trap and calls it from there. llvmpipe offers OpenGL 4.5; the override makes it
 # offer the 4.6 core context the viewer asks for.
+#   start_private_xvfb [SCREEN]   SCREEN as xvfb_start takes it
 stop_private_xvfb() {
     if [[ -n ${xvfb_dir:-} ]]; then
         xvfb_stop "$xvfb_dir"
@@ -281,7 +284,7 @@ stop_private_xvfb() {
 start_private_xvfb() {
     xvfb_dir=$(mktemp -d)
     trap stop_private_xvfb EXIT
-    xvfb_start "$xvfb_dir" || exit 1
+    xvfb_start "$xvfb_dir" "${1:-}" || exit 1
     DISPLAY=$(cat "$xvfb_dir/display")
     export DISPLAY TELLUVANE_XVFB_DIR=$xvfb_dir
     export "${llvmpipe_settings[@]}"

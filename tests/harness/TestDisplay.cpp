@@ -50,24 +50,33 @@ std::string suiteDisplay() {
             "TELLUVANE_XVFB_DIR is not set: input tests run only on the test run's own "
             "Xvfb (run them through ctest, or under start_private_xvfb of scripts/lib/common.sh)");
     }
-    std::ifstream displayFile(std::string(dir) + "/display");
-    std::ifstream pidFile(std::string(dir) + "/pid");
-    std::string display;
-    pid_t pid = 0;
-    if (!(displayFile >> display) || !(pidFile >> pid)) {
-        throw std::runtime_error(std::string("no Xvfb was started in ") + dir);
-    }
-    std::ifstream command("/proc/" + std::to_string(pid) + "/comm");
-    std::string name;
-    if (!(command >> name) || name != "Xvfb") {
-        throw std::runtime_error("the test run's Xvfb (pid " + std::to_string(pid) + ") is not running");
-    }
+    const std::string display = fixtureDisplay(dir);
     setenv("DISPLAY", display.c_str(), 1);
     return display;
 }
 
+std::string fixtureDisplay(const std::string& dir) {
+    std::ifstream displayFile(dir + "/display");
+    std::ifstream pidFile(dir + "/pid");
+    std::string display;
+    pid_t pid = 0;
+    if (!(displayFile >> display) || !(pidFile >> pid)) {
+        throw std::runtime_error("no Xvfb was started in " + dir);
+    }
+    std::ifstream command("/proc/" + std::to_string(pid) + "/comm");
+    std::string name;
+    if (!(command >> name) || name != "Xvfb") {
+        throw std::runtime_error("the Xvfb of " + dir + " (pid " + std::to_string(pid) + ") is not running");
+    }
+    return display;
+}
+
 std::string xdotool(const std::string& arguments) {
-    const std::string command = "DISPLAY=" + suiteDisplay() + " xdotool " + arguments;
+    return xdotool(arguments, suiteDisplay());
+}
+
+std::string xdotool(const std::string& arguments, const std::string& display) {
+    const std::string command = "DISPLAY=" + display + " xdotool " + arguments;
     int status = 0;
     const std::string output = runShell(command + " 2>&1", &status);
     if (status != 0) {

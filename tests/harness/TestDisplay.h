@@ -15,9 +15,14 @@ std::string useTestDisplay();
 // that send keys and pointer motion must never type into a real desktop.
 std::string suiteDisplay();
 
-// Runs xdotool with the arguments on the run's own Xvfb and returns what it printed.
-// Throws with its output when it fails.
+// The display of the Xvfb a CTest fixture started in `dir` (xvfb.sh, xvfb-dpi.sh),
+// which must be up. Throws otherwise, as suiteDisplay does.
+std::string fixtureDisplay(const std::string& dir);
+
+// Runs xdotool with the arguments on the run's own Xvfb, or on `display`, and
+// returns what it printed. Throws with its output when it fails.
 std::string xdotool(const std::string& arguments);
+std::string xdotool(const std::string& arguments, const std::string& display);
 
 // createHiddenWindow on the run's Xvfb, with every library loaded so far kept
 // loaded until exit.

@@ -21,7 +21,8 @@ const std::vector<std::string>& shaderFileNames() {
 }
 
 ViewerSession::ViewerSession(const ViewerOptions& options)
-    : ViewerDriver("Escape"), display_(suiteDisplay()) {
+    : ViewerDriver("Escape"),
+      display_(options.xvfbDir.empty() ? suiteDisplay() : fixtureDisplay(options.xvfbDir)) {
     if (options.copyShaders) {
         for (const auto& name : shaderFileNames()) {
             fs::copy_file(fs::path(TELLUVANE_SHADER_DIR) / name, fs::path(dir_.path()) / name);
@@ -72,14 +73,43 @@ bool ViewerSession::waitUntilRunning() {
                   << stallTimeout.count() << " s); viewer " << describeState() << std::endl;
         return false;
     }
-    // Key events go to the window under the pointer when no window manager runs.
-    moveMouseTo(600, 425);
+    // Key events go to the window under the pointer when no window manager runs. At
+    // its middle, where a captured cursor is held, the move turns nothing.
+    const Pointer middle = windowMiddle();
+    moveMouseTo(middle.x, middle.y);
     return true;
+}
+
+Pointer ViewerSession::windowMiddle() {
+    std::istringstream out(tvtest::xdotool("getwindowgeometry --shell " + window_, display_));
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    for (std::string line; std::getline(out, line);) {
+        const std::size_t equals = line.find('=');
+        const std::string key = line.substr(0, equals);
+        const int value = equals == std::string::npos ? 0 : std::atoi(line.c_str() + equals + 1);
+        if (key == "X") {
+            x = value;
+        } else if (key == "Y") {
+            y = value;
+        } else if (key == "WIDTH") {
+            width = value;
+        } else if (key == "HEIGHT") {
+            height = value;
+        }
+    }
+    if (width <= 0 || height <= 0) {
+        throw std::runtime_error("xdotool gave no size for window " + window_ + "; viewer " +
+                                 describeState());
+    }
+    return Pointer{x + width / 2, y + height / 2};
 }
 
 void ViewerSession::xdotool(const std::string& arguments) {
     try {
-        tvtest::xdotool(arguments);
+        tvtest::xdotool(arguments, display_);
     } catch (const std::runtime_error& failure) {
         throw std::runtime_error(std::string(failure.what()) + "\nviewer " + describeState());
     }
@@ -113,7 +143,7 @@ void ViewerSession::moveMouseTo(int x, int y) {
 }
 
 Pointer ViewerSession::pointerPosition() const {
-    std::istringstream out(tvtest::xdotool("getmouselocation --shell"));
+    std::istringstream out(tvtest::xdotool("getmouselocation --shell", display_));
     Pointer pointer;
     for (std::string line; std::getline(out, line);) {
         if (line.rfind("X=", 0) == 0) {

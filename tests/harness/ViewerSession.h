@@ -27,6 +27,9 @@ struct ViewerOptions {
     std::vector<std::string> launcher;
     // The viewer to run; empty for the build tree's.
     std::string executable;
+    // The folder of the Xvfb a CTest fixture started to run it on; empty for the
+    // test run's own.
+    std::string xvfbDir;
 };
 
 struct Pointer {
@@ -44,6 +47,7 @@ public:
 
     const std::string& workingDirectory() const { return dir_.path(); }
     const std::string& windowId() const { return window_; }
+    const std::string& display() const { return display_; }
 
     // Waits for the visible window and for a few frames to have been swapped. Fails
     // when the viewer exits first or makes no progress (window, frame, output) for
@@ -55,6 +59,8 @@ public:
     void moveMouseBy(int dx, int dy) override;
     void moveMouseTo(int x, int y) override;
     Pointer pointerPosition() const;
+    // The middle of the viewer's window on the screen.
+    Pointer windowMiddle();
     void click(int button) override;
     void scroll(int clicks); // positive: wheel up
     Image screenshot() override;

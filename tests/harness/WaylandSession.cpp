@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <signal.h>
 #include <stdexcept>
 #include <sys/stat.h>
@@ -67,6 +68,33 @@ TestCompositor suiteCompositor() {
         throw std::runtime_error("the test compositor in " + compositor.dir + " is not running");
     }
     return compositor;
+}
+
+namespace {
+
+void setOutputScale(const TestCompositor& compositor, double scale) {
+    int status = 0;
+    const std::string command = "swaymsg output '*' scale " + std::to_string(scale);
+    const std::string output = runShell(compositor.shellEnv() + " " + command + " 2>&1", &status);
+    if (status != 0) {
+        throw std::runtime_error("'" + command + "' failed with status " + std::to_string(status) + ": " +
+                                 output);
+    }
+}
+
+} // namespace
+
+ScaledOutput::ScaledOutput(const TestCompositor& compositor, double scale) : compositor_(compositor) {
+    setOutputScale(compositor_, scale);
+}
+
+ScaledOutput::~ScaledOutput() {
+    try {
+        setOutputScale(compositor_, 1.0);
+    } catch (const std::exception& error) {
+        // The next test then fails on a scaled output; this says why.
+        std::cerr << "The output's scale could not be put back to 1: " << error.what() << '\n';
+    }
 }
 
 InputSession::InputSession(const TestCompositor& compositor) {

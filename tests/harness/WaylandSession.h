@@ -31,6 +31,19 @@ struct TestCompositor {
 // the run's private runtime directory. Tests that type must never reach a desktop.
 TestCompositor suiteCompositor();
 
+// The compositor's output at `scale` (2 for a high-density screen at 200 %) while it
+// lives, and back at 1 after, so that a failed test leaves the next one a plain output.
+class ScaledOutput {
+public:
+    ScaledOutput(const TestCompositor& compositor, double scale);
+    ~ScaledOutput();
+    ScaledOutput(const ScaledOutput&) = delete;
+    ScaledOutput& operator=(const ScaledOutput&) = delete;
+
+private:
+    TestCompositor compositor_;
+};
+
 // One VNC connection, kept open: while it is, the seat has a keyboard and a
 // pointer; closing it takes both away, as unplugging them would.
 class InputSession {

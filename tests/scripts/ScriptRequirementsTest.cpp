@@ -103,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         Case{"scripts/install-deps.sh", {"--tests"}, "dpkg-query", "dpkg"},
         Case{"tests/fixtures/xvfb.sh", {"start", "SCRATCH"}, "Xvfb", "xvfb"},
+        Case{"tests/fixtures/xvfb-dpi.sh", {"start", "SCRATCH", "192"}, "xrdb", "x11-xserver-utils"},
         Case{"scripts/start-viewer.sh", {"/bin/true", "SCRATCH"}, "xdotool", "xdotool"},
         Case{"scripts/start-viewer.sh", {"/bin/true", "SCRATCH"}, "import", "imagemagick"},
         Case{"scripts/run-viewer.sh", {}, "cmake", "cmake"},

@@ -2,6 +2,7 @@
 // a headless compositor: keys and buttons as real key codes, relative pointer motion,
 // screenshots of the output, which the window fills. At the start the sun is the big
 // bright disc in the middle and the panel sits at the top left.
+#include "PanelShape.h"
 #include "PanelSlider.h"
 #include "SunSpan.h"
 #include "WaylandSession.h"
@@ -232,6 +233,50 @@ TEST(WaylandDecorations, TheWindowDrawsItsOwnTitleBarWithACloseButton) {
     ASSERT_TRUE(status.has_value()) << "Escape did not close the viewer";
     EXPECT_EQ(*status, 0);
     EXPECT_EQ(viewer.process().errorOutput(), "");
+}
+
+// A high-density screen at 200 %: the output's scale is 2, and the window is measured
+// in logical units and drawn at the output's pixels. The panel keeps its logical size:
+// in pixels twice what it is at scale 1, each way, and as far from the corner.
+TEST(WaylandScaledOutput, AtScale2ThePanelKeepsItsLogicalSize) {
+    // At scale 2 the screen is 600 units wide and the panel more than half of it.
+    constexpr int right = 900;
+    const auto startedPanel = [](double scale) {
+        const tvtest::ScaledOutput output(tvtest::suiteCompositor(), scale);
+        tvtest::WaylandViewer viewer;
+        EXPECT_TRUE(viewer.waitUntilRunning()) << viewer.describeState();
+        const tvtest::Image picture = viewer.currentScreenshot(
+            [](const tvtest::Image& a, const tvtest::Image& b) { return tvtest::samePanel(a, b, right); });
+        const std::optional<tvtest::PanelShape> panel = tvtest::findPanel(picture, right);
+        const std::optional<int> status = viewer.quit();
+        EXPECT_EQ(status, 0) << "Escape did not close the viewer at scale " << scale;
+        EXPECT_EQ(viewer.process().errorOutput(), "");
+        EXPECT_EQ(picture.width, 1200) << "at scale " << scale;
+        EXPECT_EQ(picture.height, 850) << "at scale " << scale;
+        return panel;
+    };
+    const std::optional<tvtest::PanelShape> plain = startedPanel(1.0);
+    const std::optional<tvtest::PanelShape> scaled = startedPanel(2.0);
+    ASSERT_TRUE(plain && scaled) << "no panel at the top left at scale " << (plain ? 2 : 1);
+
+    const struct {
+        const char* what;
+        int plain;
+        int scaled;
+    } sizes[] = {
+        {"the title bar's width", plain->title.width(), scaled->title.width()},
+        {"the title bar's height", plain->title.height(), scaled->title.height()},
+        {"the slider's width", plain->slider.width(), scaled->slider.width()},
+        {"the slider's height", plain->slider.height(), scaled->slider.height()},
+        {"the panel's left edge", plain->title.left, scaled->title.left},
+        {"the panel's top edge", plain->title.top, scaled->title.top},
+    };
+    for (const auto& size : sizes) {
+        const float ratio = static_cast<float>(size.scaled) / static_cast<float>(size.plain);
+        EXPECT_NEAR(ratio, 2.0f, 0.1f) << size.what << ": " << size.plain << " px at scale 1, " << size.scaled
+                                       << " px at scale 2; title " << plain->title << " -> " << scaled->title
+                                       << ", slider " << plain->slider << " -> " << scaled->slider;
+    }
 }
 
 } // namespace

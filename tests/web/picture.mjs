@@ -183,3 +183,59 @@ export function graininess(image, box) {
 export function describeSun(sun) {
   return `{width ${sun.width.toFixed(1)}, centre ${sun.centreX.toFixed(1)}}`;
 }
+
+// The panel by its blue: bands of rows in the picture's top third and left two thirds
+// with a run of blue at least `shortestRun` pixels long: the title bar while the panel
+// has the focus, as it has from the start, then the slider's frame. Each band's left
+// and right come from its second row, above the text. Returns { title, slider } as
+// { left, right, top, bottom } (all inclusive), or null.
+export function findPanelBands(image, shortestRun) {
+  const blue = (x, y) => {
+    const [r, , b] = colourAt(image, x, y);
+    return b > r + 0.12;
+  };
+  const right = Math.floor((image.width * 2) / 3);
+  const widestRun = (y) => {
+    let best = { left: 0, right: -1 };
+    let start = -1;
+    for (let x = 0; x <= right; ++x) {
+      const inside = x < right && blue(x, y);
+      if (inside && start < 0) {
+        start = x;
+      } else if (!inside && start >= 0) {
+        if (x - start > best.right - best.left + 1) best = { left: start, right: x - 1 };
+        start = -1;
+      }
+    }
+    return best;
+  };
+  const bands = [];
+  let inBand = false;
+  for (let y = 0; y < Math.floor(image.height / 3); ++y) {
+    const run = widestRun(y);
+    const wide = run.right - run.left + 1 >= shortestRun;
+    if (wide && !inBand) bands.push({ top: y, bottom: y });
+    else if (wide) bands.at(-1).bottom = y;
+    inBand = wide;
+  }
+  if (bands.length < 2) return null;
+  const [title, slider] = [bands[0], bands.at(-1)].map((band) => ({ ...widestRun(band.top + 1), ...band }));
+  return { title, slider };
+}
+
+// The slider's grab inside its frame: the brightest blue there, brighter than the
+// frame under the pointer or held. Its middle column, or null.
+export function grabMiddle(image, slider) {
+  let left = null;
+  let right = null;
+  for (let y = slider.top; y <= slider.bottom; ++y) {
+    for (let x = slider.left; x <= slider.right; ++x) {
+      const [r, , b] = colourAt(image, x, y);
+      if (b > 0.8 && r < 0.45) {
+        left = left === null ? x : Math.min(left, x);
+        right = right === null ? x : Math.max(right, x);
+      }
+    }
+  }
+  return left === null ? null : (left + right) / 2;
+}
