@@ -9,7 +9,7 @@ build=$root/build/default
 source "$root/scripts/lib/common.sh"
 need cmake nproc python3 Xvfb setsid
 cd "$root"
-cmake --preset default -DTELLUVANE_BENCH=ON > /dev/null
+cmake --preset default > /dev/null
 cmake --build "$build" -j "$(nproc)" --target frame_bench noise_bench mesh_bench
 
 start_private_xvfb
