@@ -43,15 +43,6 @@ void placeCamera(const BenchView& view) {
     glFinish();
 }
 
-void placeCamera(const BenchView& view) {
-    camera = FlyCamera(view.eye, glm::vec3(0.0f, 1.0f, 0.0f), view.yaw, 0.0f);
-    FrameLoop loop = viewerFrame();
-    for (int i = 0; i < 2; ++i) {
-        stepFrame(loop);
-    }
-    glFinish();
-}
-
 // What the sun's rectangle and disc cover in this view.
 void countSunPixels(benchmark::State& state) {
     const PixelRect rect = sphereScreenRect(glm::vec3(0.0f), benchViewer->sun.radius(), camera.viewMatrix(),
