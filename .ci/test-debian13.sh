@@ -74,13 +74,13 @@ inside ./scripts/package-deb.sh
 rm -f "$dir"/telluvane_*.deb
 cp "$root$checkout"/build/package/telluvane_*.deb "$dir/"
 
-screenshot=$root$checkout/build/default/telluvane-screenshot.png
+screenshot=$root$checkout/build/viewer/telluvane-screenshot.png
 if [[ ! -s $screenshot ]]; then
     echo "run-viewer.sh made no screenshot." >&2
     exit 1
 fi
 cp "$screenshot" "$dir/telluvane-screenshot.png"
-cp "$root$checkout/build/default/telluvane-console.txt" "$dir/telluvane-console.txt"
+cp "$root$checkout/build/viewer/telluvane-console.txt" "$dir/telluvane-console.txt"
 echo "Debian 13 run passed in $(elapsed)."
 echo "Screenshot: $dir/telluvane-screenshot.png"
 echo "Package: $(ls "$dir"/telluvane_*.deb)"

@@ -102,8 +102,8 @@ judge_viewer() {
 
 user_viewer() {
     step run-viewer ./scripts/run-viewer.sh
-    judge_viewer run-viewer "$checkout/build/default"
-    step install-from-source "cmake --install build/default --prefix /root/.local"
+    judge_viewer run-viewer "$checkout/build/viewer"
+    step install-from-source "cmake --install build/viewer --prefix /root/.local"
     # From /, as a menu starts it; the wrapper becomes the viewer, so start-viewer.sh
     # finds its window by its pid.
     printf '#!/bin/sh\ncd / && exec /root/.local/bin/telluvane\n' > "$root/tmp/from-root"

@@ -9,8 +9,6 @@
 # stopped however the script ends. As root or with sudo on Debian 12 or 13.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-# A cold Wine can load for a long while before the viewer's first line.
-export TELLUVANE_STALL_SECONDS=${TELLUVANE_STALL_SECONDS:-120}
 source "$root/scripts/lib/common.sh"
 out=$root/build/windows
 started=$SECONDS

@@ -22,10 +22,7 @@
 namespace {
 
 #ifdef __EMSCRIPTEN__
-constexpr const char* uiShaderVersion = "#version 300 es";
 constexpr unsigned browserNoiseSeed = 42447;
-#else
-constexpr const char* uiShaderVersion = "#version 460";
 #endif
 
 // Standard output carries the viewer's own report; why the windowing library

@@ -34,16 +34,12 @@ fi
 # Emscripten's JavaScript tools load their modules from Debian's node folder, which
 # a node from elsewhere does not search.
 export NODE_PATH=/usr/share/nodejs
-preset=web
-if [[ ${TELLUVANE_WERROR:-OFF} == ON ]]; then
-    preset=ci-web
-fi
 echo "Configuring and building the browser version in $out/build"
-(cd "$root" && emcmake cmake --preset "$preset") > "$out/configure.log" 2>&1 || {
+(cd "$root" && emcmake cmake --preset web) > "$out/configure.log" 2>&1 || {
     cat "$out/configure.log" >&2
     exit 1
 }
-cmake --build --preset "$preset" -j "$(nproc)"
+cmake --build --preset web -j "$(nproc)"
 
 zip=$out/telluvane-web.zip
 cp "$out/build/telluvane-web.zip" "$zip"

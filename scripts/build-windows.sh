@@ -106,11 +106,6 @@ elif [[ $tests == ON && ! -d $prefix/lib/cmake/GTest ]]; then
     dep_cmake googletest "$(echo "$out"/src/googletest-*/)" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
 fi
 
-# The ci- preset adds -Werror, as run-tests.sh's workflows do.
-preset=windows
-if [[ ${TELLUVANE_WERROR:-OFF} == ON ]]; then
-    preset=ci-windows
-fi
 build=$out/build
 # What the zip's README says it was built from, one list entry a line.
 built_from=$( (grep -v '^googletest ' "$prefix/versions.txt"
@@ -121,7 +116,7 @@ if [[ $tests == ON ]]; then
     what+=" and the tests that need no GL"
 fi
 echo "Configuring and building $what in $build"
-(cd "$root" && cmake --preset "$preset" -DTELLUVANE_TESTS="$tests" -DTELLUVANE_BUILT_FROM="$built_from") \
+(cd "$root" && cmake --preset windows -DTELLUVANE_TESTS="$tests" -DTELLUVANE_BUILT_FROM="$built_from") \
     > "$out/configure.log" 2>&1 || {
     cat "$out/configure.log" >&2
     exit 1

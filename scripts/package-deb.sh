@@ -1,22 +1,18 @@
 #!/usr/bin/env bash
 # Makes the Debian package of the viewer with CPack: build/package/telluvane_<version>_<arch>.deb,
 # its dependencies worked out from the executable by dpkg-shlibdeps.
-#   package-deb.sh [BUILD_DIR]
-# BUILD_DIR (default build/default, the one run-viewer.sh and run-tests.sh use) is
-# configured when it has not been yet; only the viewer is built in it.
+# The viewer is built by the `viewer` preset in build/viewer, as run-viewer.sh builds it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$root/build/default}
+build=$root/build/viewer
 output=$root/build/package
 
 "$root/scripts/install-deps.sh" --package
 source "$root/scripts/lib/common.sh"
 need cmake cpack nproc dpkg-deb
 cd "$root"
-if [[ ! -f $build/CMakeCache.txt ]]; then
-    cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTELLUVANE_TESTS=OFF -DTELLUVANE_BENCH=OFF > /dev/null
-fi
-cmake --build "$build" --target telluvane -j "$(nproc)"
+cmake --preset viewer > /dev/null
+cmake --build --preset viewer -j "$(nproc)"
 
 # Only this run's package is left in the output directory.
 rm -rf "$output"

@@ -9,22 +9,24 @@ build=$root/build/default
 source "$root/scripts/lib/common.sh"
 need cmake nproc python3 Xvfb setsid
 cd "$root"
-cmake --preset default -DTELLUVANE_BENCH=ON > /dev/null
-cmake --build "$build" -j "$(nproc)" --target frame_bench noise_bench mesh_bench
+cmake --preset default > /dev/null
+cmake --build "$build" -j "$(nproc)" --target frame_bench glow_bench alloc_bench noise_bench mesh_bench
 
 start_private_xvfb
 
 out=$build/bench-results
 mkdir -p "$out"
 "$build/bench/app/noise_bench" --benchmark_out="$out/noise.json" --benchmark_out_format=json
-"$build/bench/app/frame_bench" --benchmark_out="$out/frame.json" --benchmark_out_format=json > /dev/null
+for bench in frame glow alloc; do
+    "$build/bench/app/${bench}_bench" --benchmark_out="$out/$bench.json" --benchmark_out_format=json > /dev/null
+done
 "$build/bench/mesh/mesh_bench" --benchmark_out="$out/mesh.json" --benchmark_out_format=json
 
 python3 - "$out" <<'PY'
 import json, sys
 out = sys.argv[1]
 rows = {}
-for name in ("noise", "frame", "mesh"):
+for name in ("noise", "frame", "glow", "alloc", "mesh"):
     for b in json.load(open(f"{out}/{name}.json"))["benchmarks"]:
         rows[b["name"]] = b
 def median(prefix):

@@ -10,7 +10,7 @@
 # opt-in legs: zink (the plain suite again on Mesa's OpenGL over Vulkan) and
 # wayland (the end-to-end tests with the viewer as a Wayland client), both after the
 # plain run and in its build, on Debian 13.
-# TELLUVANE_WERROR=ON runs the ci- workflows instead, which treat warnings as errors.
+# TELLUVANE_WERROR=ON in the environment treats warnings as errors, as CI does.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 legs=" ${TELLUVANE_TEST_LEGS:-plain asan fuzz web} "
@@ -18,10 +18,6 @@ legs=" ${TELLUVANE_TEST_LEGS:-plain asan fuzz web} "
 "$root/scripts/install-deps.sh" --tests
 source "$root/scripts/lib/common.sh"
 need cmake ctest nproc
-prefix=
-if [[ ${TELLUVANE_WERROR:-OFF} == ON ]]; then
-    prefix=ci-
-fi
 CMAKE_BUILD_PARALLEL_LEVEL=$(nproc)
 CTEST_PARALLEL_LEVEL=$(nproc)
 export CMAKE_BUILD_PARALLEL_LEVEL CTEST_PARALLEL_LEVEL
@@ -34,7 +30,7 @@ leg() {
     return 1
 }
 workflow() {
-    cmake --workflow --preset "$prefix$1"
+    cmake --workflow --preset "$1"
 }
 
 if leg plain; then

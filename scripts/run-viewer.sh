@@ -3,13 +3,13 @@
 # one; otherwise under Xvfb, where it saves a screenshot and closes with Escape.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-build=$root/build/default
+build=$root/build/viewer
 
 "$root/scripts/install-deps.sh"
 source "$root/scripts/lib/common.sh"
 need cmake nproc
 cd "$root"
-cmake --preset default -DTELLUVANE_TESTS=OFF -DTELLUVANE_BENCH=OFF > /dev/null
-cmake --build "$build" --target telluvane -j "$(nproc)"
+cmake --preset viewer > /dev/null
+cmake --build --preset viewer -j "$(nproc)"
 
 exec "$root/scripts/start-viewer.sh" "$build/app/telluvane"

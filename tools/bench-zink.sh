@@ -12,7 +12,7 @@ build=$root/build/default
 source "$root/scripts/lib/common.sh"
 need cmake nproc python3 Xvfb setsid glxinfo
 cd "$root"
-cmake --preset default -DTELLUVANE_BENCH=ON > /dev/null
+cmake --preset default > /dev/null
 cmake --build "$build" -j "$(nproc)" --target frame_bench
 
 start_private_xvfb

@@ -36,7 +36,7 @@ need cmake nproc Xvfb setsid xdotool glxinfo
 provide gdb
 build=$root/build/$preset
 cd "$root"
-cmake --preset "$preset" -DTELLUVANE_TESTS=ON > /dev/null
+cmake --preset "$preset" > /dev/null
 cmake --build "$build" -j "$(nproc)" --target telluvane swap_counter
 viewer=$build/app/telluvane
 preload=$build/tests/harness/libswap_counter.so

@@ -3,7 +3,7 @@
 # default .ci/test-debian13.sh's, whose build has the Zink and Wayland suites), as
 # root with a clean environment. The root is mounted for the command only. For
 # hunting a flaky test on Debian 13 from a Debian 12 machine:
-#   tools/in-debian-root.sh 'ctest --preset ci-wayland --repeat until-fail:20'
+#   tools/in-debian-root.sh 'ctest --preset wayland --repeat until-fail:20'
 #   tools/in-debian-root.sh [--dir DIR] COMMAND
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)

@@ -7,12 +7,11 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 output=${1:-$root/data/telluvane.png}
-build=$root/build/default
+build=$root/build/viewer
 
 "$root/scripts/install-deps.sh"
 source "$root/scripts/lib/common.sh"
-cmake --preset default -S "$root" > /dev/null
-cmake --build "$build" --target telluvane -j "$(nproc)"
+(cd "$root" && cmake --preset viewer > /dev/null && cmake --build --preset viewer -j "$(nproc)")
 
 work=$(mktemp -d)
 pid=

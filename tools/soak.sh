@@ -11,7 +11,7 @@ frames=${1:-2000}
 source "$root/scripts/lib/common.sh"
 need cmake nproc Xvfb setsid xdotool
 cd "$root"
-cmake --preset default -DTELLUVANE_TESTS=ON > /dev/null
+cmake --preset default > /dev/null
 cmake --build "$build" -j "$(nproc)" --target telluvane swap_counter robustness_e2e_tests
 
 start_private_xvfb

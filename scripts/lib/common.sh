@@ -4,7 +4,7 @@
 # time a slow or loaded machine can exceed.
 
 # Seconds without progress after which a wait gives up.
-stall_seconds=${TELLUVANE_STALL_SECONDS:-60}
+stall_seconds=${TELLUVANE_STALL_SECONDS:-120}
 
 # `need PROGRAM...` checks, before any work is done, that every program a script
 # calls is on PATH, and otherwise names all missing ones in one line (with the

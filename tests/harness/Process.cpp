@@ -35,7 +35,24 @@ int shellStatus(int raw) {
     return -1;
 }
 
+std::chrono::seconds stallTimeoutFromEnvironment() {
+    const char* value = std::getenv("TELLUVANE_STALL_SECONDS");
+    if (value == nullptr || *value == '\0') {
+        return std::chrono::seconds{120};
+    }
+    char* end = nullptr;
+    const long seconds = std::strtol(value, &end, 10);
+    if (*end != '\0' || seconds <= 0) {
+        // A wait that ends at once would fail every test for a typo's sake.
+        std::cerr << "TELLUVANE_STALL_SECONDS is not a positive number of seconds: " << value << '\n';
+        std::exit(2);
+    }
+    return std::chrono::seconds{seconds};
+}
+
 } // namespace
+
+const std::chrono::seconds stallTimeout = stallTimeoutFromEnvironment();
 
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& options) {
     outPath_ = dir_.path() + "/stdout";

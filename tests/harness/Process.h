@@ -19,8 +19,9 @@ namespace tvtest {
 // new output, its window appearing) and fails after this long without any. A loaded
 // machine makes a run slower, not red; a process silent for this long is stuck. The
 // longest silence of a healthy viewer is the driver compiling a 20 MB shader file in
-// the sanitizer build: some 35 s on two busy cores.
-constexpr std::chrono::seconds stallTimeout{120};
+// the sanitizer build: some 35 s on two busy cores. TELLUVANE_STALL_SECONDS sets
+// it, as for the scripts and the browser tests; 120 s unless set.
+extern const std::chrono::seconds stallTimeout;
 
 class ChildProcess {
 public:

@@ -20,13 +20,17 @@ const std::vector<std::string>& shaderFileNames() {
     return names;
 }
 
+void copyShaderFiles(const std::string& dir) {
+    for (const auto& name : shaderFileNames()) {
+        fs::copy_file(fs::path(TELLUVANE_SHADER_DIR) / name, fs::path(dir) / name);
+    }
+}
+
 ViewerSession::ViewerSession(const ViewerOptions& options)
     : ViewerDriver("Escape"),
       display_(options.xvfbDir.empty() ? suiteDisplay() : fixtureDisplay(options.xvfbDir)) {
     if (options.copyShaders) {
-        for (const auto& name : shaderFileNames()) {
-            fs::copy_file(fs::path(TELLUVANE_SHADER_DIR) / name, fs::path(dir_.path()) / name);
-        }
+        copyShaderFiles(dir_.path());
     }
     if (options.prepare) {
         options.prepare(dir_.path());

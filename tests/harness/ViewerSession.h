@@ -77,5 +77,7 @@ private:
 
 // The eight shader files the viewer reads.
 const std::vector<std::string>& shaderFileNames();
+// Copies the eight shader files into `dir`, where the viewer, started there, reads them.
+void copyShaderFiles(const std::string& dir);
 
 } // namespace tvtest

@@ -183,9 +183,7 @@ void InputSession::close() {
 WaylandViewer::WaylandViewer(const std::vector<std::pair<std::string, std::string>>& extraEnv)
     : ViewerDriver("esc"), compositor_(suiteCompositor()) {
     input_ = std::make_unique<InputSession>(compositor_);
-    for (const auto& name : shaderFileNames()) {
-        fs::copy_file(fs::path(TELLUVANE_SHADER_DIR) / name, fs::path(dir_.path()) / name);
-    }
+    copyShaderFiles(dir_.path());
     ChildProcess::Options options;
     options.workingDirectory = dir_.path();
     options.unsetEnv = {"DISPLAY"};

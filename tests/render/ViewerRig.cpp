@@ -36,9 +36,7 @@ ViewerRig createViewerRig(const FlyCamera& camera, const std::function<void()>& 
 
     // The viewer reads its shaders by relative name.
     const fs::path shaderDir = makeTempDirectory("render-shaders");
-    for (const std::string& name : shaderFileNames()) {
-        fs::copy_file(fs::path(TELLUVANE_SHADER_DIR) / name, shaderDir / name);
-    }
+    copyShaderFiles(shaderDir.string());
     const fs::path previous = fs::current_path();
     fs::current_path(shaderDir);
     // The noise image's step factors come from rand(): start the generator where an

@@ -1,0 +1,120 @@
+#include "BenchRig.h"
+
+#include "BlurKernels.h"
+#include "HiddenWindow.h"
+#include "Input.h"
+#include "UiScale.h"
+
+#include <GLFW/glfw3.h>
+#include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
+#include <benchmark/benchmark.h>
+#include <imgui.h>
+
+#include <cmath>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <unistd.h>
+
+GLFWwindow* benchWindow = nullptr;
+Viewer* benchViewer = nullptr;
+
+namespace {
+
+// Runs in a fresh directory holding the shader files, as the viewer does.
+void enterShaderDirectory() {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("telluvane-bench-" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    for (const auto& entry : fs::directory_iterator(TELLUVANE_SHADER_DIR)) {
+        fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
+    }
+    fs::current_path(dir);
+}
+
+void copyPasses(const ShaderProgram& copy) {
+    const PingPong& pingpong = benchViewer->targets.pingpong;
+    copy.activate();
+    glBindVertexArray(benchViewer->rect.rectVAO);
+    glDisable(GL_DEPTH_TEST);
+    glActiveTexture(GL_TEXTURE0);
+    for (unsigned pass = 0; pass < blurPassCount; ++pass) {
+        const int target = pass % 2 == 0 ? 1 : 0;
+        glBindFramebuffer(GL_FRAMEBUFFER, pingpong.pingpongFBO[target]);
+        glBindTexture(GL_TEXTURE_2D, pass == 0 ? benchViewer->targets.scene.bloomTexture
+                                               : pingpong.pingpongBuffer[1 - target]);
+        glDrawArrays(GL_TRIANGLES, 0, 6);
+    }
+}
+
+} // namespace
+
+FrameLoop viewerFrame() {
+    return FrameLoop(benchWindow, *benchViewer, camera);
+}
+
+double millisecondsSince(std::chrono::steady_clock::time_point& mark) {
+    const auto now = std::chrono::steady_clock::now();
+    const double ms = std::chrono::duration<double, std::milli>(now - mark).count();
+    mark = now;
+    return ms;
+}
+
+double timeCopyFloor() {
+    static const ShaderProgram copy = buildBlurVariant(copyBlurSource);
+    glFinish();
+    auto mark = std::chrono::steady_clock::now();
+    copyPasses(copy);
+    glFinish();
+    return millisecondsSince(mark);
+}
+
+const ShaderProgram& referenceBlur() {
+    static const ShaderProgram reference = buildBlurVariant(referenceBlurSource);
+    return reference;
+}
+
+int runFrameBenchmarks(int argc, char** argv, void (*registerMore)()) {
+    benchmark::Initialize(&argc, argv);
+    enterShaderDirectory();
+    benchWindow = createHiddenWindow(4, 6, true, windowWidth, windowHeight);
+    if (benchWindow == nullptr) {
+        std::cerr << "No GL 4.6 core context (is an X server with the Mesa override there?)\n";
+        return 1;
+    }
+    // On a scaled desktop (Xft.dpi 192 under the bench's X server) the viewer's window
+    // is scaled and its panel follows: so are the bench's.
+    float xScale = 1.0f;
+    float yScale = 1.0f;
+    glfwGetWindowContentScale(benchWindow, &xScale, &yScale);
+    onContentScaleChange(benchWindow, xScale, yScale);
+    if (xScale != 1.0f || yScale != 1.0f) {
+        glfwSetWindowSize(benchWindow, static_cast<int>(std::lround(windowWidth * xScale)),
+                          static_cast<int>(std::lround(windowHeight * yScale)));
+    }
+    glfwGetFramebufferSize(benchWindow, &framebufferWidth, &framebufferHeight);
+    std::cerr << "Frames of " << framebufferWidth << " x " << framebufferHeight
+              << " pixels at a content scale of " << xScale << "\n";
+    static Viewer built = createViewer(camera);
+    benchViewer = &built;
+    ImGui::CreateContext();
+    ImGui::StyleColorsDark();
+    ImGui_ImplGlfw_InitForOpenGL(benchWindow, true);
+    ImGui_ImplOpenGL3_Init(uiShaderVersion);
+    // Programs link and targets fill on first use: in no measurement.
+    FrameLoop warmUp = viewerFrame();
+    warmUp.steps.ui = false;
+    warmUp.steps.input = false;
+    warmUp.steps.present = false;
+    for (int i = 0; i < 5; ++i) {
+        stepFrame(warmUp);
+    }
+    glFinish();
+    if (registerMore != nullptr) {
+        registerMore();
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
