@@ -24,11 +24,8 @@ for arg in "$@"; do
     esac
 done
 
-packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake make dpkg-dev
-          python3-glad libglm-dev glslang-tools)
-
-ensure_deb_src "$src_release" "${packages[@]}"
-install_missing "${packages[@]}"
+ensure_deb_src "$src_release" g++-mingw-w64-x86-64-posix
+"$root/scripts/install-deps.sh" --windows
 for program in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump cmake apt-get dpkg-source glad; do
     command -v "$program" > /dev/null || {
         echo "$program is missing after the install" >&2

@@ -2,7 +2,8 @@
 # Installs the Debian packages the viewer needs; with --tests, also those of the
 # test suite and benchmarks; with --package, only those that build the viewer and
 # make its Debian package; with --web, those that build the browser version; with
-# --web-tests, also those that test it in Chromium.
+# --web-tests, also those that test it in Chromium; with --windows, those that
+# cross-build the Windows zip.
 # Installs only what is missing. Works on Debian 12 and 13: where a package name
 # carries a version, it is the one this release offers.
 set -euo pipefail
@@ -11,9 +12,9 @@ need dpkg-query apt-get apt-cache
 
 # One set a run; a flag it does not know must not quietly install the base set.
 case "$#:${1:-}" in
-0: | 1:--tests | 1:--package | 1:--web | 1:--web-tests) ;;
+0: | 1:--tests | 1:--package | 1:--web | 1:--web-tests | 1:--windows) ;;
 *)
-    echo "usage: $(basename "$0") [--tests | --package | --web | --web-tests]" >&2
+    echo "usage: $(basename "$0") [--tests | --package | --web | --web-tests | --windows]" >&2
     exit 2
     ;;
 esac
@@ -46,6 +47,10 @@ if [[ ${1:-} == --package ]]; then
 fi
 if [[ ${1:-} == --web || ${1:-} == --web-tests ]]; then
     packages=(emscripten nodejs cmake make dpkg-dev libglm-dev python3)
+fi
+if [[ ${1:-} == --windows ]]; then
+    packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 cmake make dpkg-dev python3-glad libglm-dev
+              glslang-tools)
 fi
 if [[ ${1:-} == --web-tests ]]; then
     packages+=(chromium)

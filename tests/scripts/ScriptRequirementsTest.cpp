@@ -92,8 +92,9 @@ TEST(InstallDeps, AnUnknownFlagOrASecondOneIsRefusedWithTheUsage) {
         const std::optional<int> status = run.waitForExitWhileProgressing(tvtest::stallTimeout);
         ASSERT_TRUE(status.has_value()) << "install-deps.sh did not end";
         EXPECT_EQ(*status, 2) << arguments.front() << ": " << run.output() << run.errorOutput();
-        EXPECT_THAT(run.errorOutput(),
-                    HasSubstr("usage: install-deps.sh [--tests | --package | --web | --web-tests]"));
+        EXPECT_THAT(
+            run.errorOutput(),
+            HasSubstr("usage: install-deps.sh [--tests | --package | --web | --web-tests | --windows]"));
         EXPECT_EQ(run.output(), "") << "it went on to install";
     }
 }
