@@ -193,8 +193,11 @@ TEST_F(WaylandViewer, TabFreesTheCursorForTheSliderAndRecapturesWithoutAJump) {
     EXPECT_GT(changedPixels(hovered, pressed, sliderBand), 50)
         << "a click did not set the slider within " << maxFramesToShow << " frames";
 
-    // Freed, the pointer works the panel and leaves the view alone.
-    EXPECT_NEAR(settledSun(viewer).centreX, start.centreX, 5.0f) << "the free pointer turned the view";
+    // Freed, the pointer works the panel and leaves the view alone. Its travel here
+    // would turn the view by tens of degrees; the measured centre itself drifts by
+    // several pixels as the spinning sun's pattern passes its edge, more the longer a
+    // loaded machine makes the test.
+    EXPECT_NEAR(settledSun(viewer).centreX, start.centreX, 20.0f) << "the free pointer turned the view";
 
     viewer.holdKey("tab", 400ms);
     expectCapturedWithoutAJump("when the cursor was captured again", "after Tab captured the cursor again");
