@@ -118,12 +118,14 @@ protected:
     }
 
     // A small first motion after the cursor is captured again leaves the view where it
-    // was at the start (it only records where the cursor is, or is the one that brought
-    // a pointer back before its lock), and then the mouse turns it.
+    // was at the start, give or take its own 0.2° and the measured centre's drift (it
+    // only records where the cursor is, or is the one that brought a pointer back
+    // before its lock; a jump measures from a stale place, hundreds of pixels away),
+    // and then the mouse turns it.
     void expectCapturedWithoutAJump(const char* jumpWhen, const char* lookWhen) {
         viewer.moveMouseBy(2, 0);
         const SunSpan now = settledSun(viewer);
-        EXPECT_NEAR(now.centreX, start.centreX, 10.0f)
+        EXPECT_NEAR(now.centreX, start.centreX, 20.0f)
             << "the view jumped " << jumpWhen << ": " << start << " -> " << now;
         expectMouseLook(lookWhen);
     }
