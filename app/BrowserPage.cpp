@@ -16,18 +16,30 @@ namespace {
 
 constexpr const char* canvasSelector = "#canvas";
 
-// The drawing buffer is the canvas's CSS size times the pixel density, so that the
-// picture is sharp on high-density screens. Checked before every frame rather than
-// on the window's resize event: a new density (browser zoom, another screen) may
-// come without one, and Emscripten 3.1.69's GLFW puts the canvas back to its CSS
-// size whenever the density changes.
+// The drawing buffer's density is capped at 2 pixels a CSS pixel. Past 2 a phone at
+// arm's length shows no sharper picture to the eye, while each pixel costs the glow's
+// 25 passes: at 390 × 844 CSS pixels and density 3 the cap draws 780 × 1688 (1.3
+// million pixels) instead of 1170 × 2532 (3.0 million). The page may set another
+// (Module.densityCap, from ?density-cap=N), to measure what the cap saves.
+constexpr double densityCap = 2.0;
+
+double drawingDensity() {
+    const double asked = EM_ASM_DOUBLE({ return Module.densityCap > 0 ? Module.densityCap : 0; });
+    return std::min(emscripten_get_device_pixel_ratio(), asked > 0.0 ? asked : densityCap);
+}
+
+// The drawing buffer is the canvas's CSS size times the pixel density (capped), so
+// that the picture is sharp on high-density screens. Checked before every frame
+// rather than on the window's resize event: a new density (browser zoom, another
+// screen) may come without one, and Emscripten 3.1.69's GLFW puts the canvas back
+// to its CSS size whenever the density changes.
 void fitCanvasToPage() {
     double cssWidth = 0.0;
     double cssHeight = 0.0;
     if (emscripten_get_element_css_size(canvasSelector, &cssWidth, &cssHeight) != EMSCRIPTEN_RESULT_SUCCESS) {
         return;
     }
-    const double density = emscripten_get_device_pixel_ratio();
+    const double density = drawingDensity();
     const int width = std::max(1, static_cast<int>(std::lround(cssWidth * density)));
     const int height = std::max(1, static_cast<int>(std::lround(cssHeight * density)));
     // The panel's scale, from the buffer as drawn: pointer positions come in its
