@@ -9,6 +9,7 @@
 #include <imgui.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -74,7 +75,48 @@ EM_BOOL onCanvasMouseDown(int, const EmscriptenMouseEvent* event, void*) {
     return EM_FALSE;
 }
 
+// The GLFW key at a key's place on the keyboard, from the event's `code`: the
+// letters and digits, which is all the viewer polls. -1 for the others.
+int keyByPlace(const char* code) {
+    if (std::strncmp(code, "Key", 3) == 0 && code[3] >= 'A' && code[3] <= 'Z' && code[4] == '\0') {
+        return GLFW_KEY_A + (code[3] - 'A');
+    }
+    if (std::strncmp(code, "Digit", 5) == 0 && code[5] >= '0' && code[5] <= '9' && code[6] == '\0') {
+        return GLFW_KEY_0 + (code[5] - '0');
+    }
+    return -1;
+}
+
+// Keys this page told onKey are down, so that they can be let go together.
+std::array<bool, GLFW_KEY_LAST + 1> keysDown{};
+
+void handKeyOver(const EmscriptenKeyboardEvent* event, int action) {
+    const int key = keyByPlace(event->code);
+    if (key < 0) {
+        return;
+    }
+    keysDown[static_cast<std::size_t>(key)] = action != GLFW_RELEASE;
+    onKey(nullptr, key, 0, action, 0);
+}
+
+EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* event, void*) {
+    handKeyOver(event, GLFW_RELEASE);
+    return EM_FALSE;
+}
+
+// A page that loses the focus hears no more key releases: every key is let go.
+EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
+    for (std::size_t key = 0; key < keysDown.size(); ++key) {
+        if (keysDown[key]) {
+            keysDown[key] = false;
+            onKey(nullptr, static_cast<int>(key), 0, GLFW_RELEASE, 0);
+        }
+    }
+    return EM_FALSE;
+}
+
 EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
+    handKeyOver(event, event->repeat ? GLFW_REPEAT : GLFW_PRESS);
     // Browsers free the pointer on Escape themselves; where the key reaches the page
     // all the same, it does what the browser would.
     if (std::strcmp(event->code, "Escape") == 0) {
@@ -130,6 +172,8 @@ void tellPage(FrameStep step, void*) {
 void connectBrowserPage(GLFWwindow* window) {
     emscripten_set_mousedown_callback(canvasSelector, nullptr, EM_FALSE, onCanvasMouseDown);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyDown);
+    emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyUp);
+    emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
     emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
                                               onPointerLockChange);
     emscripten_set_wheel_callback(canvasSelector, nullptr, EM_FALSE, onWheel);
