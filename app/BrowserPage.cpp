@@ -147,10 +147,12 @@ EM_BOOL onPointerLockChange(int, const EmscriptenPointerlockChangeEvent* event, 
 
 // The wheel is read here rather than through GLFW's emulation, whose scroll offsets
 // are browser pixels with the sign reversed on some versions; the desktop's scroll
-// handler takes it from there.
+// handler takes it from there. The UI's wheel comes from here too (connectBrowserUi).
 EM_BOOL onWheel(int, const EmscriptenWheelEvent* event, void*) {
-    onScroll(nullptr, 0.0, wheelNotches(event->deltaY, event->deltaMode));
-    return EM_FALSE;
+    const float notches = wheelNotches(event->deltaY, event->deltaMode);
+    onScroll(nullptr, 0.0, notches);
+    ImGui::GetIO().AddMouseWheelEvent(wheelNotches(event->deltaX, event->deltaMode), notches);
+    return EM_TRUE;
 }
 
 // The page shows progress until the first frame and reads the camera for its tests.
@@ -187,6 +189,13 @@ void connectBrowserPage(GLFWwindow* window) {
     int height = 0;
     glfwGetFramebufferSize(window, &width, &height);
     onFramebufferResize(window, width, height);
+}
+
+void connectBrowserUi() {
+    // The UI backend reads the wheel on the document, where browsers make listeners
+    // passive, and its preventDefault there is a console error at every notch. The
+    // canvas's wheel handler gives the UI its wheel instead.
+    emscripten_set_wheel_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
 }
 
 void runBrowserFrames(FrameLoop& loop) {

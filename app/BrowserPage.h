@@ -9,6 +9,9 @@ struct GLFWwindow;
 // frees and locks it, and the wheel zooms in the desktop's steps.
 void connectBrowserPage(GLFWwindow* window);
 
+// Takes the wheel over from the UI backend's own handler. Once the backend is set up.
+void connectBrowserUi();
+
 // Hands the frames to the browser, which runs one per animation frame. Does not
 // return: main's stack, where `loop` lives, stays as it is.
 void runBrowserFrames(FrameLoop& loop);

@@ -94,6 +94,9 @@ int main() {
 #endif
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init(uiShaderVersion);
+#ifdef __EMSCRIPTEN__
+    connectBrowserUi();
+#endif
 
 #ifndef __EMSCRIPTEN__
     // GL entry points.
