@@ -30,9 +30,18 @@ namespace {
 // tap falls between two polls, where the key's state alone never shows it.
 std::array<bool, GLFW_KEY_LAST + 1> tappedKeys{};
 std::array<bool, GLFW_KEY_LAST + 1> releasedKeys{};
+// Keys down as onKey was told, the key state where the page hands the keys over.
+std::array<bool, GLFW_KEY_LAST + 1> heldKeys{};
+
+bool held(GLFWwindow* window, int key) {
+    if constexpr (keysFromPage) {
+        return heldKeys[static_cast<std::size_t>(key)];
+    }
+    return glfwGetKey(window, key) == GLFW_PRESS;
+}
 
 bool pressed(GLFWwindow* window, int key) {
-    return glfwGetKey(window, key) == GLFW_PRESS || tappedKeys[static_cast<std::size_t>(key)];
+    return held(window, key) || tappedKeys[static_cast<std::size_t>(key)];
 }
 
 // While the cursor is captured it is hidden, so the UI must not hover or click at
@@ -126,10 +135,13 @@ void onKey(GLFWwindow*, int key, int, int action, int) {
     if (key < 0 || key > GLFW_KEY_LAST) {
         return;
     }
+    const auto index = static_cast<std::size_t>(key);
     if (action == GLFW_PRESS) {
-        tappedKeys[static_cast<std::size_t>(key)] = true;
+        tappedKeys[index] = true;
+        heldKeys[index] = true;
     } else if (action == GLFW_RELEASE) {
-        releasedKeys[static_cast<std::size_t>(key)] = true;
+        releasedKeys[index] = true;
+        heldKeys[index] = false;
     }
 }
 

@@ -35,12 +35,24 @@ constexpr bool pageOwnsPointer = true;
 constexpr bool pageOwnsPointer = false;
 #endif
 
+// A key held is the window system's key state on the desktop, where GLFW names keys
+// by their place on the keyboard. In a browser GLFW's emulation names them by the
+// letter the layout gives them, so the page hands onKey each key by its place instead
+// (the event's `code`): W/A/S/D fly on any layout, as on the desktop, and onKey's
+// presses and releases are the key state.
+#ifdef __EMSCRIPTEN__
+constexpr bool keysFromPage = true;
+#else
+constexpr bool keysFromPage = false;
+#endif
+
 // Polls the keyboard once a frame. A key pressed and released since the last poll
 // counts as pressed at this poll, once; a held key as pressed at every poll. The
 // toggle key released and pressed again since the last poll toggles again.
 void handleFrameInput(GLFWwindow* window);
 // Records key presses and releases for the poll above. Installed before the UI
-// backend, which chains to it.
+// backend, which chains to it; in a browser, called by the page with each key by its
+// place on the keyboard.
 void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
 // The page's pointer lock was taken or given up.
 void onPointerCaptureChange(bool captured);

@@ -82,7 +82,11 @@ SphereBuffers createSphereBuffers(const SphereMesh& sun) {
 
 glm::mat4 buildProjection(float zoomDegrees, int width, int height) {
     const float aspect = static_cast<float>(width) / static_cast<float>(height);
-    return glm::perspective(glm::radians(zoomDegrees), aspect, nearPlane, farPlane);
+    float fieldOfView = glm::radians(zoomDegrees);
+    if (aspect < 1.0f) {
+        fieldOfView = 2.0f * std::atan(std::tan(0.5f * fieldOfView) / aspect);
+    }
+    return glm::perspective(fieldOfView, aspect, nearPlane, farPlane);
 }
 
 void setPlanetStartupUniforms(const ShaderProgram& PlanetShader, const SceneLighting& lighting,

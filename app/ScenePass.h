@@ -67,7 +67,11 @@ struct FrameView {
 
 SphereBuffers createSphereBuffers(const SphereMesh& sun);
 
-// The perspective of the camera's zoom over the given framebuffer size.
+// The perspective of the camera's zoom over the given framebuffer size. The zoom is
+// the field of view across the narrower side: the height of a landscape or square
+// picture, as the desktop has always had it, and the width of a portrait one, which
+// so sees at least what a square picture sees (a phone held upright shows the whole
+// sun, not a crop of its middle).
 glm::mat4 buildProjection(float zoomDegrees, int width, int height);
 
 void setPlanetStartupUniforms(const ShaderProgram& PlanetShader, const SceneLighting& lighting,

@@ -59,7 +59,6 @@ int main() {
     glfwSetFramebufferSizeCallback(window, onFramebufferResize);
     glfwSetCursorPosCallback(window, onCursorMove);
     glfwSetCursorEnterCallback(window, onCursorEnter);
-    glfwSetKeyCallback(window, onKey);
 #ifdef __EMSCRIPTEN__
     connectBrowserPage(window);
     // musl's unseeded rand() begins with 0, which would stripe the sun; from this
@@ -67,6 +66,8 @@ int main() {
     // browser shows the desktop's sun.
     std::srand(browserNoiseSeed);
 #else
+    // In a browser the page hands onKey the keys by their place (BrowserPage.cpp).
+    glfwSetKeyCallback(window, onKey);
     glfwSetScrollCallback(window, onScroll);
     glfwSetWindowContentScaleCallback(window, onContentScaleChange);
     float xScale = 1.0f;
@@ -90,6 +91,9 @@ int main() {
 #endif
     ImGui_ImplGlfw_InitForOpenGL(window, true);
     ImGui_ImplOpenGL3_Init(uiShaderVersion);
+#ifdef __EMSCRIPTEN__
+    connectBrowserUi();
+#endif
 
 #ifndef __EMSCRIPTEN__
     // GL entry points.

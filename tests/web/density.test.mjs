@@ -1,6 +1,7 @@
 // The panel at the screen's pixel density: on a plain screen, a Mac's and a phone's
-// the panel is the same size in CSS pixels, its text rasterised at the density, and a
-// press on the slider's grab, in CSS pixels as the browser gives it, drags it.
+// the panel is the same size in CSS pixels, its text rasterised at the drawing buffer's
+// density (capped at 2), and a press on the slider's grab, in CSS pixels as the browser
+// gives it, drags it.
 import assert from 'node:assert/strict';
 import { describe, test } from 'node:test';
 
@@ -9,6 +10,9 @@ import { assertNoPageErrors, framesForInput } from './drive.mjs';
 import { findPanelBands, grabMiddle } from './picture.mjs';
 
 const densities = [1, 2, 3];
+// The drawing buffer's density is capped at 2 (BrowserPage.cpp): at 3 the page draws at
+// 2 and the browser scales the picture up.
+const drawnDensity = (density) => Math.min(density, 2);
 // A run of the panel's blue wider than the resize grip's corner and than what the
 // value's text leaves of the slider's frame, in CSS pixels.
 const shortestRun = 60;
@@ -41,7 +45,7 @@ describe('the panel at each pixel density', () => {
     test(`at ${density} device pixels a pixel the panel keeps its CSS size and its slider follows a drag`, async (t) => {
       await withSession({ viewport: { ...defaultViewport, deviceScaleFactor: density } }, async (session) => {
         await session.waitForFirstFrame();
-        const buffer = [defaultViewport.width * density, defaultViewport.height * density].join(' × ');
+        const buffer = [defaultViewport.width, defaultViewport.height].map((side) => side * drawnDensity(density)).join(' × ');
         await session.waitFor(`the drawing buffer to be ${buffer}`, async () => {
           const size = await session.page.evaluate(() => {
             const c = document.getElementById('canvas');

@@ -61,3 +61,9 @@ export async function waitForPointerLock(session, locked) {
 export function assertNoPageErrors(session) {
   assert.deepEqual(session.pageErrors, [], session.report('Page errors in the run'));
 }
+
+// No error lines in the console (ours or our libraries' handlers') and no page errors.
+export function assertCleanConsole(session) {
+  assert.deepEqual(session.consoleErrors, [], session.report('Console errors in the run'));
+  assertNoPageErrors(session);
+}

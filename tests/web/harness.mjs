@@ -108,7 +108,8 @@ export class StallError extends Error {}
 // One browser showing one page of a served folder.
 export class PageSession {
   // options: root (folder to serve), viewport, stallSeconds, beforeLoad(page) (scripts
-  // injected before the page's own), chromium (the executable).
+  // injected before the page's own), chromium (the executable), query (appended to the
+  // page's address, as '?density-cap=3').
   static async open(options = {}) {
     const session = new PageSession(options);
     try {
@@ -126,9 +127,11 @@ export class PageSession {
     stallSeconds = stallSecondsFromEnvironment(),
     beforeLoad = async () => {},
     chromium = process.env.TELLUVANE_CHROMIUM ?? '/usr/bin/chromium',
+    query = '',
   }) {
-    Object.assign(this, { root, viewport, stallSeconds, beforeLoad, chromium });
+    Object.assign(this, { root, viewport, stallSeconds, beforeLoad, chromium, query });
     this.consoleLines = [];
+    this.consoleErrors = [];
     this.pageErrors = [];
     this.failedRequests = [];
     this.requestsInFlight = 0;
@@ -159,6 +162,7 @@ export class PageSession {
     this.page.setDefaultTimeout(0);
     this.page.on('console', (message) => {
       this.consoleLines.push(message.text());
+      if (message.type() === 'error') this.consoleErrors.push(message.text());
       this.progressed();
     });
     this.page.on('pageerror', (error) => {
@@ -177,7 +181,7 @@ export class PageSession {
     });
     await this.beforeLoad(this.page);
     this.progressed();
-    await this.bounded('the page to load', this.page.goto(this.server.url, { waitUntil: 'load', timeout: 0 }));
+    await this.bounded('the page to load', this.page.goto(this.server.url + this.query, { waitUntil: 'load', timeout: 0 }));
   }
 
   stallFailure(what) {
