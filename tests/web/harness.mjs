@@ -275,7 +275,9 @@ export class PageSession {
   }
 
   async screenshot() {
-    return decodePng(Buffer.from(await this.bounded('a screenshot', this.page.screenshot({ type: 'png' }))));
+    // A phone's screenshot is millions of pixels: encoded for speed, not size.
+    const png = this.page.screenshot({ type: 'png', optimizeForSpeed: true });
+    return decodePng(Buffer.from(await this.bounded('a screenshot', png)));
   }
 
   // A screenshot once the picture has settled: `same(a, b)` holds for two taken a frame apart.
