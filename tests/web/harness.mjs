@@ -107,8 +107,9 @@ export class StallError extends Error {}
 
 // One browser showing one page of a served folder.
 export class PageSession {
-  // options: root (folder to serve), viewport, stallSeconds, beforeLoad(page) (scripts
-  // injected before the page's own), chromium (the executable).
+  // options: root (folder to serve), query (added to the page's address, "?..."),
+  // viewport, stallSeconds, beforeLoad(page) (scripts injected before the page's own),
+  // chromium (the executable).
   static async open(options = {}) {
     const session = new PageSession(options);
     try {
@@ -122,12 +123,13 @@ export class PageSession {
 
   constructor({
     root = webRoot(),
+    query = '',
     viewport = defaultViewport,
     stallSeconds = stallSecondsFromEnvironment(),
     beforeLoad = async () => {},
     chromium = process.env.TELLUVANE_CHROMIUM ?? '/usr/bin/chromium',
   }) {
-    Object.assign(this, { root, viewport, stallSeconds, beforeLoad, chromium });
+    Object.assign(this, { root, query, viewport, stallSeconds, beforeLoad, chromium });
     this.consoleLines = [];
     this.pageErrors = [];
     this.failedRequests = [];
@@ -177,7 +179,7 @@ export class PageSession {
     });
     await this.beforeLoad(this.page);
     this.progressed();
-    await this.bounded('the page to load', this.page.goto(this.server.url, { waitUntil: 'load', timeout: 0 }));
+    await this.bounded('the page to load', this.page.goto(this.server.url + this.query, { waitUntil: 'load', timeout: 0 }));
   }
 
   stallFailure(what) {
