@@ -5,6 +5,9 @@
 // SwiftShader. Rounds alternate the pages, so that each round's pages share what
 // else the machine is doing; a round's ratio is a page's median frame over the
 // floor's median frame, and the ratio printed last is the median over the rounds.
+// Beside it, the same for the browser's processor time a frame (all its processes),
+// which holds better than the frame time while other work shares the cores but does
+// not see the time a frame spends waiting.
 // A measurement, not a test. Needs the web tests' puppeteer-core (their npm ci):
 //   TELLUVANE_WEB_NODE_DIR=build/web-tests/node node tools/web-vs-floor.mjs \
 //     [--frames N] [--rounds R] WEB_ROOT[?query] [WEB_ROOT[?query]...]
@@ -13,7 +16,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { parseArgs } from 'node:util';
 
-import { median, timeFrames } from './web-frames.mjs';
+import { median, pageArgument, timeFrames } from './web-frames.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const floorRoot = path.join(here, 'web-floor');
@@ -34,30 +37,32 @@ if (positionals.length === 0 || !(frames >= 2) || !(rounds >= 1)) {
 
 const pages = [
   { name: 'floor', root: floorRoot, query: '' },
-  ...positionals.map((argument) => {
-    const at = argument.indexOf('?');
-    return at < 0
-      ? { name: argument, root: argument, query: '' }
-      : { name: argument, root: argument.slice(0, at), query: argument.slice(at) };
-  }),
+  ...positionals.map(pageArgument),
 ];
-const ratios = pages.map(() => []);
+const ratios = pages.map(() => ({ wall: [], cpu: [] }));
 const width = Math.max(...pages.map((page) => page.name.length));
+const figure = (value, digits, columns) => value.toFixed(digits).padStart(columns);
 
 for (let round = 1; round <= rounds; ++round) {
-  const medians = [];
+  const timings = [];
   for (const page of pages) {
-    const { steps } = await timeFrames({ root: page.root, query: page.query, frames, skip: warmUpFrames });
-    medians.push(median(steps));
+    const { steps, cpuPerFrame } = await timeFrames({ root: page.root, query: page.query, frames, skip: warmUpFrames });
+    timings.push({ wall: median(steps), cpu: cpuPerFrame });
   }
-  console.log(`round ${round} of ${rounds}, median of ${frames} frames:`);
+  console.log(`round ${round} of ${rounds}: median frame of ${frames}, browser's processor time a frame`);
   pages.forEach((page, i) => {
-    const ratio = medians[i] / medians[0];
-    ratios[i].push(ratio);
-    console.log(`  ${page.name.padEnd(width)}  ${medians[i].toFixed(1).padStart(7)} ms  ${ratio.toFixed(2)} floors`);
+    const wall = timings[i].wall / timings[0].wall;
+    const cpu = timings[i].cpu / timings[0].cpu;
+    ratios[i].wall.push(wall);
+    ratios[i].cpu.push(cpu);
+    console.log(
+      `  ${page.name.padEnd(width)}  ${figure(timings[i].wall, 1, 7)} ms ${figure(wall, 2, 5)} floors` +
+        `  ${figure(timings[i].cpu, 1, 7)} ms ${figure(cpu, 2, 5)} floors`,
+    );
   });
 }
-console.log(`frame ÷ floor, median over ${rounds} round(s):`);
+console.log(`frame ÷ floor, median over ${rounds} round(s): frame time, processor time`);
 pages.slice(1).forEach((page, i) => {
-  console.log(`  ${page.name.padEnd(width)}  ${median(ratios[i + 1]).toFixed(2)}`);
+  const { wall, cpu } = ratios[i + 1];
+  console.log(`  ${page.name.padEnd(width)}  ${figure(median(wall), 2, 5)}  ${figure(median(cpu), 2, 5)}`);
 });
