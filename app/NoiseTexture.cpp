@@ -4,6 +4,10 @@
 
 #include <glm/gtc/noise.hpp>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/html5_webgl.h>
+#endif
+
 #include <algorithm>
 #include <cstdlib>
 #include <system_error>
@@ -99,10 +103,24 @@ namespace {
 
 #ifdef __EMSCRIPTEN__
 // WebGL2 filters 32-bit float textures only with OES_texture_float_linear, which
-// many browsers lack; half floats it always filters, and they hold the noise well.
-constexpr GLenum noiseTextureFormat = GL_RGBA16F;
+// some browsers lack; half floats it always filters, and they hold the noise well.
+// Where the extension is, the desktop's full floats: a software renderer (Chromium
+// without a GPU) filters half floats far more slowly.
+GLenum noiseTextureFormat() {
+    const bool fullFloatsFilter =
+        emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "OES_texture_float_linear");
+    return fullFloatsFilter ? GL_RGBA32F : GL_RGBA16F;
+}
+
+// The one level is all a mipmap filter could read, so plain linear filtering draws
+// the same; a software renderer would still blend that level with itself.
+constexpr GLint noiseMinFilter = GL_LINEAR;
 #else
-constexpr GLenum noiseTextureFormat = GL_RGBA32F;
+GLenum noiseTextureFormat() {
+    return GL_RGBA32F;
+}
+
+constexpr GLint noiseMinFilter = GL_LINEAR_MIPMAP_LINEAR;
 #endif
 
 } // namespace
@@ -111,10 +129,10 @@ GLuint uploadNoiseTexture(const std::vector<float>& image) {
     GLuint noiseTex = 0;
     glGenTextures(1, &noiseTex);
     glBindTexture(GL_TEXTURE_2D, noiseTex);
-    glTexStorage2D(GL_TEXTURE_2D, 1, noiseTextureFormat, noiseWidth, noiseHeight);
+    glTexStorage2D(GL_TEXTURE_2D, 1, noiseTextureFormat(), noiseWidth, noiseHeight);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, noiseWidth, noiseHeight, GL_RGBA, GL_FLOAT, image.data());
     // One immutable level keeps the texture complete under a mipmap filter.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, noiseMinFilter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);
