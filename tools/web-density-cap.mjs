@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const { withSession } = await import(path.join(here, '..', 'tests', 'web', 'harness.mjs'));
+const { stampFrames } = await import(path.join(here, 'web-frames.mjs'));
 
 const [root, framesArgument = '20'] = process.argv.slice(2);
 const frames = Number(framesArgument);
@@ -19,20 +20,6 @@ if (!root || !(frames >= 2)) {
   process.exit(2);
 }
 const phone = { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
-
-// As in web-frame-time.mjs: each frame count stamped with the page's clock.
-function stampFrames() {
-  let count = 0;
-  window.telluvaneFrameTimes = [];
-  Object.defineProperty(window, 'telluvaneFrames', {
-    configurable: true,
-    get: () => count,
-    set: (value) => {
-      count = value;
-      if (value >= 1) window.telluvaneFrameTimes.push(performance.now());
-    },
-  });
-}
 
 async function measure(query) {
   return withSession({ root, viewport: phone, query, beforeLoad: (page) => page.evaluateOnNewDocument(stampFrames) },

@@ -11,7 +11,7 @@ const { withSession } = await import(path.join(here, '..', 'tests', 'web', 'harn
 
 // Put on the page before its own scripts: a setter on window.telluvaneFrames stamps
 // each new count with the page's clock, which starts at navigation.
-function stampFrames() {
+export function stampFrames() {
   let count = 0;
   window.telluvaneFrameTimes = [];
   Object.defineProperty(window, 'telluvaneFrames', {

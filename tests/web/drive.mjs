@@ -35,17 +35,24 @@ export async function sunAfterFrames(session, frames = 2) {
 export const framesForInput = 60;
 const framesForAFlight = 300;
 
-// Holds a key until the camera has gone where `arrived(camera)` says, frame by frame.
-export async function holdKeyUntil(session, key, what, arrived) {
-  await session.page.keyboard.down(key);
+// Holds a key down, as `press` and `release` send it, until the camera has gone
+// where `arrived(camera)` says, frame by frame.
+export async function holdUntil(session, { press, release }, what, arrived) {
+  await press();
   try {
     return await session.waitFor(what, async () => {
       const camera = await session.camera();
       return arrived(camera) && camera;
     }, { withinFrames: framesForAFlight });
   } finally {
-    await session.page.keyboard.up(key);
+    await release();
   }
+}
+
+// The same for a key as puppeteer's keyboard names it.
+export async function holdKeyUntil(session, key, what, arrived) {
+  const keyboard = session.page.keyboard;
+  return holdUntil(session, { press: () => keyboard.down(key), release: () => keyboard.up(key) }, what, arrived);
 }
 
 export async function pointerLocked(session) {

@@ -5,9 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { PageSession } from './harness.mjs';
-import { assertCleanConsole, framesForInput } from './drive.mjs';
-
-const framesForAFlight = 300;
+import { assertCleanConsole, framesForInput, holdUntil } from './drive.mjs';
 
 describe('keys by their place, and a quiet console', () => {
   let session;
@@ -20,17 +18,12 @@ describe('keys by their place, and a quiet console', () => {
   after(() => session?.close());
 
   // A key as an AZERTY keyboard sends it: `code` names its place, `key` its letter.
-  async function holdUntil(code, key, virtualKey, what, arrived) {
+  async function holdKeyAt(code, key, virtualKey, what, arrived) {
     const event = { code, key, text: key, unmodifiedText: key, windowsVirtualKeyCode: virtualKey };
-    await cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...event });
-    try {
-      return await session.waitFor(what, async () => {
-        const camera = await session.camera();
-        return arrived(camera) && camera;
-      }, { withinFrames: framesForAFlight });
-    } finally {
-      await cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key, windowsVirtualKeyCode: virtualKey });
-    }
+    return holdUntil(session, {
+      press: () => cdp.send('Input.dispatchKeyEvent', { type: 'keyDown', ...event }),
+      release: () => cdp.send('Input.dispatchKeyEvent', { type: 'keyUp', code, key, windowsVirtualKeyCode: virtualKey }),
+    }, what, arrived);
   }
 
   test('the controls line names the keys and the mouse, and no stick shows', async () => {
@@ -45,13 +38,13 @@ describe('keys by their place, and a quiet console', () => {
 
   test('the key in W\'s place flies forward on AZERTY, where it is Z', async () => {
     const from = await session.camera();
-    const to = await holdUntil('KeyW', 'z', 90, 'the camera to fly forward 0.5', (c) => c.z <= from.z - 0.5);
+    const to = await holdKeyAt('KeyW', 'z', 90, 'the camera to fly forward 0.5', (c) => c.z <= from.z - 0.5);
     assert.ok(Math.abs(to.x - from.x) < 0.01, `the key flew sideways: ${JSON.stringify(to)}`);
   });
 
   test('the key in A\'s place flies left on AZERTY, where it is Q', async () => {
     const from = await session.camera();
-    const to = await holdUntil('KeyA', 'q', 81, 'the camera to fly left 0.5', (c) => c.x <= from.x - 0.5);
+    const to = await holdKeyAt('KeyA', 'q', 81, 'the camera to fly left 0.5', (c) => c.x <= from.x - 0.5);
     assert.ok(Math.abs(to.z - from.z) < 0.01, `the key flew forward or back: ${JSON.stringify(to)}`);
   });
 
