@@ -120,15 +120,11 @@ int keyByPlace(const char* code) {
     return -1;
 }
 
-// Keys this page told onKey are down, so that they can be let go together.
-std::array<bool, GLFW_KEY_LAST + 1> keysDown{};
-
 void handKeyOver(const EmscriptenKeyboardEvent* event, int action) {
     const int key = keyByPlace(event->code);
     if (key < 0) {
         return;
     }
-    keysDown[static_cast<std::size_t>(key)] = action != GLFW_RELEASE;
     onKey(nullptr, key, 0, action, 0);
 }
 
@@ -139,12 +135,7 @@ EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* event, void*) {
 
 // A page that loses the focus hears no more key releases: every key is let go.
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
-    for (std::size_t key = 0; key < keysDown.size(); ++key) {
-        if (keysDown[key]) {
-            keysDown[key] = false;
-            onKey(nullptr, static_cast<int>(key), 0, GLFW_RELEASE, 0);
-        }
-    }
+    releaseHeldKeys();
     return EM_FALSE;
 }
 

@@ -145,6 +145,14 @@ void onKey(GLFWwindow*, int key, int, int action, int) {
     }
 }
 
+void releaseHeldKeys() {
+    for (std::size_t key = 0; key < heldKeys.size(); ++key) {
+        if (heldKeys[key]) {
+            onKey(nullptr, static_cast<int>(key), 0, GLFW_RELEASE, 0);
+        }
+    }
+}
+
 void onPointerCaptureChange(bool captured) {
     cursorCaptured = captured;
     // Motion from before the change says nothing about a turn.

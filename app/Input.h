@@ -54,6 +54,8 @@ void handleFrameInput(GLFWwindow* window);
 // backend, which chains to it; in a browser, called by the page with each key by its
 // place on the keyboard.
 void onKey(GLFWwindow* window, int key, int scancode, int action, int mods);
+// Tells onKey of a release for every key it holds down.
+void releaseHeldKeys();
 // The page's pointer lock was taken or given up.
 void onPointerCaptureChange(bool captured);
 // A browser wheel event's delta in the desktop's wheel steps, up positive.
