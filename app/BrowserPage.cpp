@@ -1,6 +1,6 @@
 #include "BrowserPage.h"
 
-#include "FrameLoop.h"
+#include "Frame.h"
 #include "Input.h"
 
 #include <GLFW/glfw3.h>
@@ -94,9 +94,9 @@ void moveByTouchStick() {
          CameraMovement::Left);
 }
 
-void stepBrowserFrame(void* loop) {
+void stepBrowserFrame(void* context) {
     fitCanvasToPage();
-    stepFrameCallback(loop);
+    stepFrameCallback(context);
     moveByTouchStick();
 }
 
@@ -336,11 +336,11 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
 
 // The page shows progress until the first frame and reads the camera, and the noise
 // scale the panel gives the planet, for its tests.
-void tellPage(FrameStep step, void* loop) {
-    if (step != FrameStep::finished) {
+void tellPage(FrameStage stage, void* context) {
+    if (stage != FrameStage::finished) {
         return;
     }
-    const float noiseScale = static_cast<FrameLoop*>(loop)->viewer->state.noiseScale;
+    const float noiseScale = static_cast<FrameContext*>(context)->viewer->state.noiseScale;
     EM_ASM(
         {
             if (Module.onFrame) {
@@ -395,7 +395,7 @@ void connectBrowserUi() {
     emscripten_set_wheel_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
 }
 
-void runBrowserFrames(FrameLoop& loop) {
-    loop.hook = {tellPage, &loop};
-    emscripten_set_main_loop_arg(stepBrowserFrame, &loop, 0, EM_TRUE);
+void runBrowserFrames(FrameContext& context) {
+    context.hook = {tellPage, &context};
+    emscripten_set_main_loop_arg(stepBrowserFrame, &context, 0, EM_TRUE);
 }

@@ -1,7 +1,7 @@
 // The viewer inside a web page (the browser build only).
 #pragma once
 
-struct FrameLoop;
+struct FrameContext;
 struct GLFWwindow;
 
 // Ties the viewer to its page: the canvas follows the page's size at the screen's
@@ -15,4 +15,4 @@ void connectBrowserUi();
 
 // Hands the frames to the browser, which runs one per animation frame. Does not
 // return: main's stack, where `loop` lives, stays as it is.
-void runBrowserFrames(FrameLoop& loop);
+void runBrowserFrames(FrameContext& loop);

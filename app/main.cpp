@@ -1,6 +1,6 @@
 // Telluvane: a spinning sun and an orbiting planet with a glow, seen through a fly camera.
 #include "DataFiles.h"
-#include "FrameLoop.h"
+#include "Frame.h"
 #include "Input.h"
 #include "UiScale.h"
 #include "Viewer.h"
@@ -107,7 +107,7 @@ int main() {
     Viewer viewer = createViewer(camera);
 
     // Frame loop.
-    FrameLoop loop(window, viewer, camera);
+    FrameContext loop(window, viewer, camera);
 #ifdef __EMSCRIPTEN__
     runBrowserFrames(loop);
 #else
