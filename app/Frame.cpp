@@ -1,5 +1,6 @@
 #include "Frame.h"
 
+#include "ControlPanel.h"
 #include "Input.h"
 #include "UiScale.h"
 

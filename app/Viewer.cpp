@@ -4,6 +4,7 @@
 #include "FlyCamera.h"
 #include "Input.h"
 #include "NoiseTexture.h"
+#include "WindowSize.h"
 
 #include <GLFW/glfw3.h>
 

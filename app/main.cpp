@@ -4,6 +4,7 @@
 #include "Input.h"
 #include "UiScale.h"
 #include "Viewer.h"
+#include "WindowSize.h"
 
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>

@@ -2,6 +2,7 @@
 // that the counting operator new runs under no timing.
 #include "AllocationCounter.h"
 #include "BenchRig.h"
+#include "ControlPanel.h"
 #include "Input.h"
 
 #include <benchmark/benchmark.h>
