@@ -78,7 +78,7 @@ const ShaderProgram& referenceBlur() {
 int runFrameBenchmarks(int argc, char** argv, void (*registerMore)()) {
     benchmark::Initialize(&argc, argv);
     enterShaderDirectory();
-    benchWindow = createHiddenWindow(4, 6, true, windowWidth, windowHeight);
+    benchWindow = createHiddenWindow(4, 6, GlProfile::core, windowWidth, windowHeight);
     if (benchWindow == nullptr) {
         std::cerr << "No GL 4.6 core context (is an X server with the Mesa override there?)\n";
         return 1;

@@ -161,7 +161,7 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     std::ostringstream sink;
     std::streambuf* console = std::cout.rdbuf(sink.rdbuf());
     for (auto _ : state) {
-        GLFWwindow* fresh = createHiddenWindow(4, 6, true, windowWidth, windowHeight);
+        GLFWwindow* fresh = createHiddenWindow(4, 6, GlProfile::core, windowWidth, windowHeight);
         Viewer fresher = createViewer(camera);
         // Its first frame, UI aside: the UI's backends belong to the shared window.
         FrameContext first(fresh, fresher, camera);

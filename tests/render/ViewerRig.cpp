@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 ViewerRig createViewerRig(const FlyCamera& camera, const std::function<void()>& beforeBuild) {
     ViewerRig rig;
-    rig.window = createHiddenContext(4, 6, true, windowWidth, windowHeight);
+    rig.window = createHiddenContext(4, 6, GlProfile::core, windowWidth, windowHeight);
     if (rig.window == nullptr) {
         return rig;
     }
