@@ -179,7 +179,7 @@ EM_BOOL onPointerLockChange(int, const EmscriptenPointerlockChangeEvent* event, 
 
 // The wheel is read here rather than through GLFW's emulation, whose scroll offsets
 // are browser pixels with the sign reversed on some versions; the desktop's scroll
-// handler takes it from there. The UI's wheel comes from here too (connectBrowserUi).
+// handler takes it from there. The UI's wheel comes from here too (adjustUiBackends).
 EM_BOOL onWheel(int, const EmscriptenWheelEvent* event, void*) {
     const float notches = wheelNotches(event->deltaY, event->deltaMode);
     onScroll(nullptr, 0.0, notches);
