@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SphereBounds.h"
+#include "WindowSize.h"
 
 #include "GlApi.h"
 
@@ -11,8 +12,6 @@
 
 class ShaderProgram;
 
-constexpr int windowWidth = 1200;
-constexpr int windowHeight = 850;
 constexpr unsigned blurPassCount = 25;
 // How many texels one blur pass reaches on either side along its axis: it reads
 // the texels 1 and 2 away.

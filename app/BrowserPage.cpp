@@ -1,6 +1,8 @@
-#include "BrowserPage.h"
+// The viewer's host in a web page: the canvas, the page's events and the
+// browser's animation frames.
+#include "Host.h"
 
-#include "FrameLoop.h"
+#include "Frame.h"
 #include "Input.h"
 
 #include <GLFW/glfw3.h>
@@ -13,12 +15,18 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 
 namespace {
 
 constexpr const char* canvasSelector = "#canvas";
+
+// musl's unseeded rand() begins with 0, which would stripe the sun; from this
+// seed its first two draws are the ones glibc's unseeded rand() gives, so the
+// browser shows the desktop's sun.
+constexpr unsigned browserNoiseSeed = 42447;
 
 // The drawing buffer's density is capped at 2 pixels a CSS pixel. Past 2 a phone at
 // arm's length shows no sharper picture to the eye, while each pixel costs the glow's
@@ -94,9 +102,9 @@ void moveByTouchStick() {
          CameraMovement::Left);
 }
 
-void stepBrowserFrame(void* loop) {
+void stepBrowserFrame(void* context) {
     fitCanvasToPage();
-    stepFrameCallback(loop);
+    stepFrameCallback(context);
     moveByTouchStick();
 }
 
@@ -171,7 +179,7 @@ EM_BOOL onPointerLockChange(int, const EmscriptenPointerlockChangeEvent* event, 
 
 // The wheel is read here rather than through GLFW's emulation, whose scroll offsets
 // are browser pixels with the sign reversed on some versions; the desktop's scroll
-// handler takes it from there. The UI's wheel comes from here too (connectBrowserUi).
+// handler takes it from there. The UI's wheel comes from here too (adjustUiBackends).
 EM_BOOL onWheel(int, const EmscriptenWheelEvent* event, void*) {
     const float notches = wheelNotches(event->deltaY, event->deltaMode);
     onScroll(nullptr, 0.0, notches);
@@ -336,11 +344,11 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
 
 // The page shows progress until the first frame and reads the camera, and the noise
 // scale the panel gives the planet, for its tests.
-void tellPage(FrameStep step, void* loop) {
-    if (step != FrameStep::finished) {
+void tellPage(FrameStage stage, void* context) {
+    if (stage != FrameStage::finished) {
         return;
     }
-    const float noiseScale = static_cast<FrameLoop*>(loop)->viewer->state.noiseScale;
+    const float noiseScale = static_cast<FrameContext*>(context)->viewer->state.noiseScale;
     EM_ASM(
         {
             if (Module.onFrame) {
@@ -353,7 +361,16 @@ void tellPage(FrameStep step, void* loop) {
 
 } // namespace
 
-void connectBrowserPage(GLFWwindow* window) {
+// With the hint a browser's GLFW would measure the window in CSS pixels: the page
+// sizes the canvas.
+void hintWindow() {}
+
+// Ties the viewer to its page: the canvas follows the page's size at the screen's
+// pixel density (capped at 2) and the panel follows that density, a click locks the
+// pointer, Tab frees and locks it, the wheel zooms in the desktop's steps, keys reach
+// onKey by their place on the keyboard, and touches look, pinch-zoom and work the
+// panel.
+void connectWindow(GLFWwindow* window) {
     pageWindow = window;
     emscripten_set_mousedown_callback(canvasSelector, nullptr, EM_FALSE, onCanvasMouseDown);
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyDown);
@@ -388,14 +405,29 @@ void connectBrowserPage(GLFWwindow* window) {
     onFramebufferResize(window, width, height);
 }
 
-void connectBrowserUi() {
+void seedNoise() {
+    std::srand(browserNoiseSeed);
+}
+
+// The UI backend would set GLFW's cursor mode every frame, and in a browser that
+// ends the pointer lock.
+void prepareUi() {
+    ImGui::GetIO().ConfigFlags |= ImGuiConfigFlags_NoMouseCursorChange;
+}
+
+void adjustUiBackends() {
     // The UI backend reads the wheel on the document, where browsers make listeners
     // passive, and its preventDefault there is a console error at every notch. The
     // canvas's wheel handler gives the UI its wheel instead.
     emscripten_set_wheel_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE, nullptr);
 }
 
-void runBrowserFrames(FrameLoop& loop) {
-    loop.hook = {tellPage, &loop};
-    emscripten_set_main_loop_arg(stepBrowserFrame, &loop, 0, EM_TRUE);
+// WebGL2's entry points need no loader.
+bool loadGlEntryPoints() {
+    return true;
+}
+
+void runFrames(FrameContext& context) {
+    context.hook = {tellPage, &context};
+    emscripten_set_main_loop_arg(stepBrowserFrame, &context, 0, EM_TRUE);
 }

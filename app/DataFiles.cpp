@@ -1,5 +1,7 @@
 #include "DataFiles.h"
 
+#include "Platform.h"
+
 #include <fstream>
 #include <iostream>
 #include <system_error>

@@ -28,9 +28,3 @@ std::optional<std::filesystem::path> xdgConfigFolder(const char* xdgConfigHome, 
 // configuration folder, which this makes. Nothing when that folder cannot be had
 // or written; the reason goes to standard error.
 std::optional<std::string> panelLayoutFile();
-
-// Platform edge (Platform.cpp).
-std::filesystem::path executableFolder();
-std::optional<std::filesystem::path> userConfigFolder();
-// True for a copy whose layout belongs in the user's configuration folder.
-bool isInstalledCopy(const std::filesystem::path& executableFolder);

@@ -1,5 +1,5 @@
 // The scene: one sphere mesh drawn twice per frame, as the spinning sun at the
-// origin and as the small planet that orbits it, plus the slider panel.
+// origin and as the small planet that orbits it.
 #pragma once
 
 #include "SphereBounds.h"
@@ -40,14 +40,6 @@ constexpr float sunShininess = 32.0f;
 constexpr float planetShininess = 4.0f;
 constexpr float nearPlane = 0.1f;
 constexpr float farPlane = 100.0f;
-constexpr float minNoiseScale = -10.0f;
-constexpr float maxNoiseScale = 20.0f;
-// The panel on first use, in pixels of a plain-density screen; its place is the one
-// the UI gives a window it knows nothing of.
-constexpr float controlPanelX = 60.0f;
-constexpr float controlPanelY = 60.0f;
-constexpr float controlPanelWidth = 360.0f;
-constexpr float controlPanelHeight = 56.0f;
 inline const glm::vec3 planetStartPos(2.7f, -0.8f, 1.0f);
 
 // What changes while the program runs.
@@ -76,9 +68,6 @@ glm::mat4 buildProjection(float zoomDegrees, int width, int height);
 
 void setPlanetStartupUniforms(const ShaderProgram& PlanetShader, const SceneLighting& lighting,
                               const SceneState& state, float baseRadius);
-
-// The one slider panel; edits state.noiseScale.
-void drawControlPanel(SceneState& state);
 
 // Takes the view from the camera, starts the sun's spin and binds the sun program
 // and the noise texture.

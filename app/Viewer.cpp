@@ -4,6 +4,7 @@
 #include "FlyCamera.h"
 #include "Input.h"
 #include "NoiseTexture.h"
+#include "WindowSize.h"
 
 #include <GLFW/glfw3.h>
 
@@ -52,20 +53,20 @@ bool fitToFramebuffer(Viewer& viewer, const FlyCamera& camera, int width, int he
     return true;
 }
 
-void notifyStep(const FrameHook& hook, FrameStep step) {
-    if (hook.afterStep != nullptr) {
-        hook.afterStep(step, hook.context);
+void notifyStage(const FrameHook& hook, FrameStage stage) {
+    if (hook.afterStage != nullptr) {
+        hook.afterStage(stage, hook.context);
     }
 }
 
 void drawFrame(Viewer& viewer, const FrameView& frame, const FlyCamera& camera, const FrameHook& hook) {
     const SceneExtent drawn = drawScene(viewer, frame, camera);
-    notifyStep(hook, FrameStep::scene);
+    notifyStage(hook, FrameStage::scene);
     const Glow glow = blurBrightTarget(viewer.targets, viewer.rect, viewer.blurShader, drawn.sun);
-    notifyStep(hook, FrameStep::blur);
+    notifyStage(hook, FrameStage::blur);
     composite(viewer.targets, glow.texture, enclosing(glow.extent, drawn.planet), viewer.rect,
               viewer.bloomFinal);
-    notifyStep(hook, FrameStep::composite);
+    notifyStage(hook, FrameStage::composite);
 }
 
 void reportGlError() {

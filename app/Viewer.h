@@ -41,17 +41,17 @@ void updateFrameTiming(const ShaderProgram& SunShader);
 // camera's zoom. Returns false while there is nothing to draw into (minimised).
 bool fitToFramebuffer(Viewer& viewer, const FlyCamera& camera, int width, int height);
 
-// The named steps of a frame, after each of which a FrameHook is told.
-enum class FrameStep { scene, blur, composite, finished };
+// The stages of a frame in their order, after each of which a FrameHook is told.
+enum class FrameStage { scene, blur, composite, finished };
 
-// Told after each step of a frame, so that a benchmark can time the steps apart.
+// Told after each stage of a frame, so that a benchmark can time the stages apart.
 // Empty in the viewer.
 struct FrameHook {
-    void (*afterStep)(FrameStep step, void* context) = nullptr;
+    void (*afterStage)(FrameStage stage, void* context) = nullptr;
     void* context = nullptr;
 };
 
-void notifyStep(const FrameHook& hook, FrameStep step);
+void notifyStage(const FrameHook& hook, FrameStage stage);
 
 // Scene pass, blur passes and composite onto the default framebuffer.
 void drawFrame(Viewer& viewer, const FrameView& frame, const FlyCamera& camera, const FrameHook& hook = {});

@@ -2,6 +2,7 @@
 // that the counting operator new runs under no timing.
 #include "AllocationCounter.h"
 #include "BenchRig.h"
+#include "ControlPanel.h"
 #include "Input.h"
 
 #include <benchmark/benchmark.h>
@@ -12,12 +13,12 @@
 namespace {
 
 // The frame without the UI, the keyboard and the swap.
-FrameLoop sceneFrame() {
-    FrameLoop loop = viewerFrame();
-    loop.steps.ui = false;
-    loop.steps.input = false;
-    loop.steps.present = false;
-    return loop;
+FrameContext sceneFrame() {
+    FrameContext context = viewerFrame();
+    context.parts.ui = false;
+    context.parts.input = false;
+    context.parts.present = false;
+    return context;
 }
 
 // ImGui's allocations go through this, so they count with ours.
@@ -52,10 +53,10 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
         drawControlPanel(benchViewer->state);
         ImGui::Render();
     };
-    FrameLoop loop = sceneFrame();
+    FrameContext context = sceneFrame();
     for (int i = 0; i < 5; ++i) {
         uiFrame();
-        stepFrame(loop);
+        stepFrame(context);
     }
     glFinish();
     const GLuint nameBefore = probeTextureName();
@@ -63,7 +64,7 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     long frames = 0;
     for (auto _ : state) {
         uiFrame();
-        stepFrame(loop);
+        stepFrame(context);
         glFinish();
         ++frames;
     }

@@ -50,8 +50,8 @@ void copyPasses(const ShaderProgram& copy) {
 
 } // namespace
 
-FrameLoop viewerFrame() {
-    return FrameLoop(benchWindow, *benchViewer, camera);
+FrameContext viewerFrame() {
+    return FrameContext(benchWindow, *benchViewer, camera);
 }
 
 double millisecondsSince(std::chrono::steady_clock::time_point& mark) {
@@ -78,7 +78,7 @@ const ShaderProgram& referenceBlur() {
 int runFrameBenchmarks(int argc, char** argv, void (*registerMore)()) {
     benchmark::Initialize(&argc, argv);
     enterShaderDirectory();
-    benchWindow = createHiddenWindow(4, 6, true, windowWidth, windowHeight);
+    benchWindow = createHiddenWindow(4, 6, GlProfile::core, windowWidth, windowHeight);
     if (benchWindow == nullptr) {
         std::cerr << "No GL 4.6 core context (is an X server with the Mesa override there?)\n";
         return 1;
@@ -103,10 +103,10 @@ int runFrameBenchmarks(int argc, char** argv, void (*registerMore)()) {
     ImGui_ImplGlfw_InitForOpenGL(benchWindow, true);
     ImGui_ImplOpenGL3_Init(uiShaderVersion);
     // Programs link and targets fill on first use: in no measurement.
-    FrameLoop warmUp = viewerFrame();
-    warmUp.steps.ui = false;
-    warmUp.steps.input = false;
-    warmUp.steps.present = false;
+    FrameContext warmUp = viewerFrame();
+    warmUp.parts.ui = false;
+    warmUp.parts.input = false;
+    warmUp.parts.present = false;
     for (int i = 0; i < 5; ++i) {
         stepFrame(warmUp);
     }

@@ -4,7 +4,7 @@
 // timings are measured against.
 #pragma once
 
-#include "FrameLoop.h"
+#include "Frame.h"
 #include "Viewer.h"
 
 #include <chrono>
@@ -19,7 +19,7 @@ extern Viewer* benchViewer;
 int runFrameBenchmarks(int argc, char** argv, void (*registerMore)() = nullptr);
 
 // The frame as the main loop runs it.
-FrameLoop viewerFrame();
+FrameContext viewerFrame();
 
 // Milliseconds since `mark`, which moves on to now.
 double millisecondsSince(std::chrono::steady_clock::time_point& mark);

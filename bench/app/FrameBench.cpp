@@ -36,9 +36,9 @@ const BenchView benchViews[] = {
 
 void placeCamera(const BenchView& view) {
     camera = FlyCamera(view.eye, glm::vec3(0.0f, 1.0f, 0.0f), view.yaw, 0.0f);
-    FrameLoop loop = viewerFrame();
+    FrameContext context = viewerFrame();
     for (int i = 0; i < 2; ++i) {
-        stepFrame(loop);
+        stepFrame(context);
     }
     glFinish();
 }
@@ -56,11 +56,11 @@ void countSunPixels(benchmark::State& state) {
 // The frame as the loop draws it, each one right after the copy floor.
 void BM_Frame(benchmark::State& state, const BenchView& view) {
     placeCamera(view);
-    FrameLoop loop = viewerFrame();
+    FrameContext context = viewerFrame();
     double copy = 0.0;
     double ratio = 0.0;
     for (auto _ : state) {
-        const AgainstFloor timed = timeAgainstFloor([&] { stepFrame(loop); });
+        const AgainstFloor timed = timeAgainstFloor([&] { stepFrame(context); });
         state.SetIterationTime(timed.workMs / 1000.0);
         copy += timed.floorMs;
         ratio += timed.ratio();
@@ -71,42 +71,42 @@ void BM_Frame(benchmark::State& state, const BenchView& view) {
     countSunPixels(state);
 }
 
-// Each part of a frame as a share of the copy floor timed just before the frame,
-// summed over the frames, by the step that ends the part.
-struct PartTimes {
+// Each stage of a frame as a share of the copy floor timed just before the frame,
+// summed over the frames.
+struct StageTimes {
     double floor = 0.0;
     std::chrono::steady_clock::time_point mark;
-    std::array<double, static_cast<std::size_t>(FrameStep::finished) + 1> shares{};
+    std::array<double, static_cast<std::size_t>(FrameStage::finished) + 1> shares{};
 
-    double& operator[](FrameStep step) { return shares[static_cast<std::size_t>(step)]; }
+    double& operator[](FrameStage stage) { return shares[static_cast<std::size_t>(stage)]; }
 };
 
-// Finishes the GPU work of the step just taken, so that each step is timed alone.
-void timeStep(FrameStep step, void* context) {
-    PartTimes& times = *static_cast<PartTimes*>(context);
+// Finishes the GPU work of the stage just taken, so that each stage is timed alone.
+void timeStage(FrameStage stage, void* context) {
+    StageTimes& times = *static_cast<StageTimes*>(context);
     glFinish();
-    times[step] += millisecondsSince(times.mark) / times.floor;
+    times[stage] += millisecondsSince(times.mark) / times.floor;
 }
 
-// The same frame, each of its parts timed apart.
+// The same frame, each of its stages timed apart.
 void BM_FrameParts(benchmark::State& state, const BenchView& view) {
     placeCamera(view);
-    PartTimes times;
-    FrameLoop loop = viewerFrame();
-    loop.hook = FrameHook{timeStep, &times};
+    StageTimes times;
+    FrameContext context = viewerFrame();
+    context.hook = FrameHook{timeStage, &times};
     double copy = 0.0;
     for (auto _ : state) {
         times.floor = timeCopyFloor();
         copy += times.floor;
         times.mark = std::chrono::steady_clock::now();
-        stepFrame(loop);
+        stepFrame(context);
     }
     const double frames = static_cast<double>(state.iterations());
     state.counters["copy_ms"] = copy / frames;
-    state.counters["scene"] = times[FrameStep::scene] / frames;
-    state.counters["blur"] = times[FrameStep::blur] / frames;
-    state.counters["composite"] = times[FrameStep::composite] / frames;
-    state.counters["ui_swap"] = times[FrameStep::finished] / frames;
+    state.counters["scene"] = times[FrameStage::scene] / frames;
+    state.counters["blur"] = times[FrameStage::blur] / frames;
+    state.counters["composite"] = times[FrameStage::composite] / frames;
+    state.counters["ui_swap"] = times[FrameStage::finished] / frames;
 }
 
 void BM_CopyFloor(benchmark::State& state) {
@@ -161,12 +161,12 @@ void BM_StartupToFirstFrame(benchmark::State& state) {
     std::ostringstream sink;
     std::streambuf* console = std::cout.rdbuf(sink.rdbuf());
     for (auto _ : state) {
-        GLFWwindow* fresh = createHiddenWindow(4, 6, true, windowWidth, windowHeight);
+        GLFWwindow* fresh = createHiddenWindow(4, 6, GlProfile::core, windowWidth, windowHeight);
         Viewer fresher = createViewer(camera);
         // Its first frame, UI aside: the UI's backends belong to the shared window.
-        FrameLoop first(fresh, fresher, camera);
-        first.steps.ui = false;
-        first.steps.input = false;
+        FrameContext first(fresh, fresher, camera);
+        first.parts.ui = false;
+        first.parts.input = false;
         stepFrame(first);
         glFinish();
         glfwDestroyWindow(fresh);

@@ -1,6 +1,5 @@
 #include "TestDisplay.h"
 
-#include "HiddenWindow.h"
 #include "Process.h"
 
 #include <cstdlib>
@@ -86,9 +85,9 @@ std::string xdotool(const std::string& arguments, const std::string& display) {
     return output;
 }
 
-GLFWwindow* createHiddenContext(int major, int minor, bool core, int width, int height) {
+GLFWwindow* createHiddenContext(int major, int minor, GlProfile profile, int width, int height) {
     useTestDisplay();
-    GLFWwindow* window = createHiddenWindow(major, minor, core, width, height);
+    GLFWwindow* window = createHiddenWindow(major, minor, profile, width, height);
     keepLibrariesLoaded();
     return window;
 }

@@ -1,9 +1,9 @@
 // Test-side access to the shared Xvfb server and to throw-away GL contexts.
 #pragma once
 
-#include <string>
+#include "HiddenWindow.h"
 
-struct GLFWwindow;
+#include <string>
 
 namespace tvtest {
 
@@ -26,6 +26,6 @@ std::string xdotool(const std::string& arguments, const std::string& display);
 
 // createHiddenWindow on the run's Xvfb, with every library loaded so far kept
 // loaded until exit.
-GLFWwindow* createHiddenContext(int major, int minor, bool core, int width = 64, int height = 64);
+GLFWwindow* createHiddenContext(int major, int minor, GlProfile profile, int width = 64, int height = 64);
 
 } // namespace tvtest

@@ -48,7 +48,7 @@ protected:
     GLFWwindow* window = nullptr;
 
     void SetUp() override {
-        window = tvtest::createHiddenContext(4, 6, true, 320, 240);
+        window = tvtest::createHiddenContext(4, 6, GlProfile::core, 320, 240);
         ASSERT_NE(window, nullptr) << "no GL window on display '" << tvtest::useTestDisplay() << "'";
         glfwShowWindow(window);
         // Without a window manager the keyboard follows the pointer; focusing as well

@@ -32,7 +32,7 @@ protected:
     GLFWwindow* window = nullptr;
 
     void SetUp() override {
-        window = tvtest::createHiddenContext(2, 1, /*core=*/false, imageSize, imageSize);
+        window = tvtest::createHiddenContext(2, 1, GlProfile::compatibility, imageSize, imageSize);
         ASSERT_NE(window, nullptr) << "no compatibility context on display '" << tvtest::useTestDisplay()
                                    << "'";
 

@@ -1,5 +1,6 @@
 // The slider panel laid out by the UI library itself, without a window or GL: its
 // size on first use, and a saved layout taking precedence.
+#include "ControlPanel.h"
 #include "ScenePass.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,7 @@
 // The slider panel at other pixel densities, laid out by the UI library itself
 // without a window or GL: its size and text follow the scale, and a layout saved at
 // one scale opens at another where it was on the screen, wholly on the display.
+#include "ControlPanel.h"
 #include "ScenePass.h"
 #include "UiScale.h"
 

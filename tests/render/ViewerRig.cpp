@@ -1,7 +1,7 @@
 #include "ViewerRig.h"
 
 #include "FlyCamera.h"
-#include "FrameLoop.h"
+#include "Frame.h"
 #include "Input.h"
 #include "Process.h"
 #include "TestDisplay.h"
@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 
 ViewerRig createViewerRig(const FlyCamera& camera, const std::function<void()>& beforeBuild) {
     ViewerRig rig;
-    rig.window = createHiddenContext(4, 6, true, windowWidth, windowHeight);
+    rig.window = createHiddenContext(4, 6, GlProfile::core, windowWidth, windowHeight);
     if (rig.window == nullptr) {
         return rig;
     }
@@ -94,11 +94,14 @@ std::string captureStdout(const std::function<void()>& body) {
 
 bool runFrame(Viewer& viewer, const FlyCamera& camera, double seconds) {
     glfwSetTime(seconds);
-    FrameLoop loop(nullptr, viewer, camera);
+    FrameContext context(nullptr, viewer, camera);
     // No UI context and no keyboard here; the back buffer and any GL error are left
     // for the test to read.
-    loop.steps = FrameSteps{false, false, false, false};
-    return stepFrame(loop);
+    context.parts.ui = false;
+    context.parts.input = false;
+    context.parts.reportErrors = false;
+    context.parts.present = false;
+    return stepFrame(context);
 }
 
 Image readBackBuffer(int width, int height) {

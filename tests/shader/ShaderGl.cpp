@@ -13,7 +13,7 @@ namespace shadertest {
 GLFWwindow* GlContextTest::window = nullptr;
 
 void GlContextTest::SetUpTestSuite() {
-    window = tvtest::createHiddenContext(4, 6, /*core=*/true);
+    window = tvtest::createHiddenContext(4, 6, GlProfile::core);
 }
 
 void GlContextTest::TearDownTestSuite() {

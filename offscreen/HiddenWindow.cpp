@@ -4,7 +4,7 @@
 
 #include <GLFW/glfw3.h>
 
-GLFWwindow* createHiddenWindow(int major, int minor, bool core, int width, int height) {
+GLFWwindow* createHiddenWindow(int major, int minor, GlProfile profile, int width, int height) {
     if (!glfwInit()) {
         return nullptr;
     }
@@ -12,6 +12,7 @@ GLFWwindow* createHiddenWindow(int major, int minor, bool core, int width, int h
     glfwWindowHint(GLFW_VISIBLE, GLFW_FALSE);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MAJOR, major);
     glfwWindowHint(GLFW_CONTEXT_VERSION_MINOR, minor);
+    const bool core = profile == GlProfile::core;
     if (core) {
         glfwWindowHint(GLFW_OPENGL_PROFILE, GLFW_OPENGL_CORE_PROFILE);
     }

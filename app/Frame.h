@@ -7,10 +7,10 @@
 struct GLFWwindow;
 class FlyCamera;
 
-// The steps around the scene that a frame takes. The viewer takes them all; a
+// The parts around the scene that a frame takes. The viewer takes them all; a
 // driver without the UI's backends, or one that reads the back buffer after the
 // frame, leaves some out.
-struct FrameSteps {
+struct FrameParts {
     bool ui = true;           // the control panel, begun before the scene and drawn over it
     bool input = true;        // the keyboard, polled once the view is taken
     bool reportErrors = true; // one pending GL error, on standard output
@@ -19,20 +19,20 @@ struct FrameSteps {
 
 // Everything a frame works on, behind one pointer so that a main-loop callback
 // can be handed it.
-struct FrameLoop {
-    FrameLoop(GLFWwindow* window, Viewer& viewer, const FlyCamera& camera)
+struct FrameContext {
+    FrameContext(GLFWwindow* window, Viewer& viewer, const FlyCamera& camera)
         : window(window), viewer(&viewer), camera(&camera) {}
 
     GLFWwindow* window; // may be null when neither input nor present is taken
     Viewer* viewer;
     const FlyCamera* camera;
-    FrameSteps steps;
+    FrameParts parts;
     FrameHook hook;
 };
 
 // Runs one frame at the framebuffer size the resize handler last recorded.
 // Returns false when there was nothing to draw into (minimised).
-bool stepFrame(FrameLoop& loop);
+bool stepFrame(FrameContext& context);
 
-// stepFrame for a main-loop callback; `loop` is a FrameLoop.
-void stepFrameCallback(void* loop);
+// stepFrame for a main-loop callback; `context` is a FrameContext.
+void stepFrameCallback(void* context);

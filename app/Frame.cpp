@@ -1,5 +1,6 @@
-#include "FrameLoop.h"
+#include "Frame.h"
 
+#include "ControlPanel.h"
 #include "Input.h"
 #include "UiScale.h"
 
@@ -39,36 +40,36 @@ void renderUi() {
 
 // The view is taken before the keyboard is polled, so a key press shows one frame
 // later; mouse and wheel events arrive with the event poll.
-bool stepFrame(FrameLoop& loop) {
-    Viewer& viewer = *loop.viewer;
-    const FlyCamera& camera = *loop.camera;
-    if (loop.steps.ui) {
+bool stepFrame(FrameContext& context) {
+    Viewer& viewer = *context.viewer;
+    const FlyCamera& camera = *context.camera;
+    if (context.parts.ui) {
         beginUiFrame(viewer.state);
     }
     const FrameView frame = prepareScene(camera, viewer.SunShader, viewer.noiseTex);
     updateFrameTiming(viewer.SunShader);
-    if (loop.steps.input) {
-        handleFrameInput(loop.window);
+    if (context.parts.input) {
+        handleFrameInput(context.window);
     }
     const bool drawn = fitToFramebuffer(viewer, camera, framebufferWidth, framebufferHeight);
     if (drawn) {
-        drawFrame(viewer, frame, camera, loop.hook);
+        drawFrame(viewer, frame, camera, context.hook);
     }
-    if (loop.steps.reportErrors) {
+    if (context.parts.reportErrors) {
         reportGlError();
     }
-    if (loop.steps.ui) {
+    if (context.parts.ui) {
         renderUi();
     }
-    if (loop.steps.present) {
-        glfwSwapBuffers(loop.window);
+    if (context.parts.present) {
+        glfwSwapBuffers(context.window);
         glfwPollEvents();
     }
     glBindVertexArray(0);
-    notifyStep(loop.hook, FrameStep::finished);
+    notifyStage(context.hook, FrameStage::finished);
     return drawn;
 }
 
-void stepFrameCallback(void* loop) {
-    stepFrame(*static_cast<FrameLoop*>(loop));
+void stepFrameCallback(void* context) {
+    stepFrame(*static_cast<FrameContext*>(context));
 }
