@@ -19,7 +19,7 @@ stage() {
 }
 
 # Wine first: the build finds it and makes it CTest's emulator for the tests.
-packages=(wine xvfb xauth xdotool imagemagick unzip g++ libglm-dev)
+packages=(wine xvfb xauth xdotool imagemagick unzip g++ cmake libglm-dev)
 if installed wine64 || apt-cache show wine64 > /dev/null 2>&1; then
     packages+=(wine64)
 fi
@@ -32,7 +32,7 @@ for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command 
         break
     fi
 done
-for program in "$wine" wineserver wineboot Xvfb xdotool import convert unzip c++; do
+for program in "$wine" wineserver wineboot Xvfb xdotool import convert unzip c++ cmake; do
     [[ -n $program ]] && command -v "$program" > /dev/null || {
         echo "${program:-wine} is missing" >&2
         exit 1
@@ -158,14 +158,16 @@ shoot() {
         fail "Could not take a screenshot."
 }
 # The sun's widest bright run across the middle rows: "width centre", measured by
-# the end-to-end tests' own code, built for this machine.
-measure_sun=$out/measure-sun
-measure_panel=$out/measure-panel
-c++ -std=c++17 -O2 -Wall -Wextra -Werror -I"$root/tests/support" "$root/tests/support/MeasureSun.cpp" \
-    "$root/tests/support/Ppm.cpp" -o "$measure_sun" || fail "Could not build measure-sun."
-c++ -std=c++17 -O2 -Wall -Wextra -Werror -I"$root/tests/support" "$root/tests/support/MeasurePanel.cpp" \
-    "$root/tests/support/PanelShape.cpp" "$root/tests/support/Ppm.cpp" -o "$measure_panel" ||
-    fail "Could not build measure-panel."
+# the end-to-end tests' own code (tests/support's measure targets), built for this
+# machine in a build directory of this leg's own.
+measures=$out/measures
+(cmake -S "$root/tests/support" -B "$measures" -DCMAKE_BUILD_TYPE=Release &&
+    cmake --build "$measures" -j "$(nproc)" --target measure_sun measure_panel) > "$out/measures.log" 2>&1 || {
+    cat "$out/measures.log" >&2
+    fail "Could not build measure_sun and measure_panel."
+}
+measure_sun=$measures/measure_sun
+measure_panel=$measures/measure_panel
 sun_span() {
     convert "$1" -depth 8 "ppm:$out/sun-span.ppm" && "$measure_sun" "$out/sun-span.ppm"
 }

@@ -23,13 +23,7 @@ add_library(glm::glm INTERFACE IMPORTED)
 target_include_directories(glm::glm SYSTEM INTERFACE ${TELLUVANE_WEB_PREFIX}/include)
 
 # Dear ImGui from source, its OpenGL backend speaking OpenGL ES 3 (WebGL2).
-add_library(imgui STATIC
-            ${imgui_source}/imgui.cpp ${imgui_source}/imgui_draw.cpp ${imgui_source}/imgui_tables.cpp
-            ${imgui_source}/imgui_widgets.cpp ${imgui_source}/backends/imgui_impl_glfw.cpp
-            ${imgui_source}/backends/imgui_impl_opengl3.cpp)
-target_include_directories(imgui SYSTEM PUBLIC ${imgui_source})
-target_compile_definitions(imgui PUBLIC IMGUI_IMPL_OPENGL_ES3)
+include(${CMAKE_CURRENT_LIST_DIR}/ImGuiFromSource.cmake)
+telluvane_add_imgui(SOURCE_DIR ${imgui_source} DEFINITIONS IMGUI_IMPL_OPENGL_ES3)
 target_link_libraries(imgui PUBLIC glfw gl_api)
 add_library(imgui::imgui ALIAS imgui)
-file(STRINGS ${imgui_source}/imgui.h imgui_version REGEX "^#define IMGUI_VERSION ")
-message(STATUS "Dear ImGui from ${imgui_source}: ${imgui_version}")

@@ -72,23 +72,9 @@ if [[ ! -f $prefix/versions.txt ]] || [[ $(cat "$prefix/versions.txt") != "$vers
 
     dep_cmake glfw "$glfw_src" -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
 
-    # Dear ImGui has no build of its own for Windows: the core and the GLFW and
-    # OpenGL 3 backends into one static library, as Debian's libimgui-dev has them.
-    mkdir -p "$out/deps/imgui" "$prefix/include/imgui/backends" "$prefix/lib"
-    imgui_sources=(imgui.cpp imgui_draw.cpp imgui_tables.cpp imgui_widgets.cpp imgui_demo.cpp
-                   backends/imgui_impl_glfw.cpp backends/imgui_impl_opengl3.cpp)
-    printf '%s\n' "${imgui_sources[@]}" |
-        xargs -P "$jobs" -I{} sh -c 'x86_64-w64-mingw32-g++-posix -std=c++17 -O2 -DNDEBUG -I"$1" -I"$2/include" \
-            -c "$1/$0" -o "$3/$(basename "$0" .cpp).o"' {} "$imgui_src" "$prefix" "$out/deps/imgui" ||
-        {
-            echo "Building Dear ImGui failed" >&2
-            exit 1
-        }
-    rm -f "$prefix/lib/libimgui.a"
-    x86_64-w64-mingw32-ar rcs "$prefix/lib/libimgui.a" "$out"/deps/imgui/*.o
-    cp "$imgui_src"/*.h "$prefix/include/imgui/"
-    cp "$imgui_src"/backends/imgui_impl_glfw.h "$imgui_src"/backends/imgui_impl_opengl3*.h \
-        "$prefix/include/imgui/backends/"
+    # Dear ImGui has no build of its own: ours (cmake/imgui), the same sources as the
+    # browser build's, into the prefix laid out as Debian's libimgui-dev.
+    dep_cmake imgui "$root/cmake/imgui" -DIMGUI_SOURCE_DIR="$imgui_src"
 
     if [[ $tests == ON ]]; then
         dep_cmake googletest "$gtest_src" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON

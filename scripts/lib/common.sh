@@ -295,7 +295,8 @@ start_private_xvfb() {
 # Mesa's two software drivers as the runs use them: llvmpipe with the override to
 # 4.6, and Zink on the lavapipe Vulkan driver, which offers 4.6 itself. The one
 # place the override is written: the private Xvfb, the run script and the Windows
-# leg export it from here, mesa_gives reads both by name.
+# leg export it from here, mesa_gives reads both by name, and tests/CMakeLists.txt
+# reads this line for the tests' environment and the harness's viewers.
 llvmpipe_settings=(MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460)
 # shellcheck disable=SC2034
 zink_settings=(-u MESA_GL_VERSION_OVERRIDE -u MESA_GLSL_VERSION_OVERRIDE MESA_LOADER_DRIVER_OVERRIDE=zink

@@ -1,12 +1,11 @@
 // Sphere report text and turning the mesh inside out.
+#include "CapturedCout.h"
 #include "MeshArrays.h"
 #include "SphereMesh.h"
 
 #include <gtest/gtest.h>
 
-#include <iostream>
 #include <ostream>
-#include <sstream>
 #include <string>
 
 using meshtest::MeshSnapshot;
@@ -14,18 +13,6 @@ using meshtest::normalOf;
 using meshtest::positionOf;
 
 namespace {
-
-// Captures what is written to std::cout while it lives.
-class CoutCapture {
-public:
-    CoutCapture() : previous(std::cout.rdbuf(captured.rdbuf())) {}
-    ~CoutCapture() { std::cout.rdbuf(previous); }
-    std::string text() const { return captured.str(); }
-
-private:
-    std::ostringstream captured;
-    std::streambuf* previous;
-};
 
 struct ReportCase {
     const char* name;
@@ -46,7 +33,7 @@ class Report : public ::testing::TestWithParam<ReportCase> {};
 TEST_P(Report, PrintsElevenAlignedLines) {
     const ReportCase& c = GetParam();
     const SphereMesh mesh(c.radius, c.sectors, c.stacks, c.smooth, c.upAxis);
-    CoutCapture capture;
+    const tvtest::CapturedCout capture;
     mesh.printReport();
     EXPECT_EQ(capture.text(), c.expected);
 }

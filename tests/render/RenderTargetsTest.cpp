@@ -1,5 +1,6 @@
 // The GL objects the viewer builds at start-up, their console reports, and how the
 // targets follow the framebuffer size, read back from a real 4.6 core context.
+#include "CapturedCout.h"
 #include "FlyCamera.h"
 #include "NoiseTexture.h"
 #include "TestDisplay.h"
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <iostream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -169,7 +171,7 @@ TEST_F(StartupTargets, IncompleteSetUpReportsEachFramebufferAndStillSetsDrawBuff
     glBufferData(GL_PIXEL_UNPACK_BUFFER, 16, nullptr, GL_STATIC_DRAW);
     BloomTargets broken;
     const std::string output =
-        tvtest::captureStdout([&] { broken = createBloomTargets(viewer().blurShader, viewer().bloomFinal); });
+        tvtest::captureCout([&] { broken = createBloomTargets(viewer().blurShader, viewer().bloomFinal); });
     glBindBuffer(GL_PIXEL_UNPACK_BUFFER, 0);
     glDeleteBuffers(1, &tinyUnpack);
     EXPECT_EQ(glGetError(), GLenum{GL_INVALID_OPERATION}) << "the storage was meant to fail";
@@ -231,7 +233,7 @@ TEST_F(StartupTargets, StatusReportNamesTheLabelAndGivesIncompleteCodesInHex) {
         glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
         c.attach(texture);
         // The number after the report shows whether the stream went back to decimal.
-        const std::string output = tvtest::captureStdout([] {
+        const std::string output = tvtest::captureCout([] {
             reportFramebufferStatus("Probe");
             std::cout << 255 << std::endl;
         });

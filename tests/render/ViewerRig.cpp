@@ -13,8 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
-#include <sstream>
 #include <unistd.h>
 
 namespace tvtest {
@@ -42,7 +40,7 @@ ViewerRig createViewerRig(const FlyCamera& camera, const std::function<void()>& 
     // The noise image's step factors come from rand(): start the generator where an
     // unseeded process starts it, so a test can draw the same factors again.
     std::srand(1);
-    rig.startupOutput = captureStdout([&] { rig.viewer = std::make_unique<Viewer>(createViewer(camera)); });
+    rig.startupOutput = captureCout([&] { rig.viewer = std::make_unique<Viewer>(createViewer(camera)); });
     fs::current_path(previous);
     fs::remove_all(shaderDir);
     return rig;
@@ -82,14 +80,6 @@ void ViewerRigSuite::resizeWindow(int width, int height) {
 void ViewerRigSuite::SetUp() {
     ASSERT_NE(rig.window, nullptr) << "no 4.6 core context on display '" << useTestDisplay() << "'";
     glfwMakeContextCurrent(rig.window);
-}
-
-std::string captureStdout(const std::function<void()>& body) {
-    std::ostringstream captured;
-    std::streambuf* const original = std::cout.rdbuf(captured.rdbuf());
-    body();
-    std::cout.rdbuf(original);
-    return captured.str();
 }
 
 bool runFrame(Viewer& viewer, const FlyCamera& camera, double seconds) {

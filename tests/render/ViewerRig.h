@@ -2,6 +2,7 @@
 // the main loop runs them, and readers for the GL state the render tests check.
 #pragma once
 
+#include "CapturedCout.h"
 #include "Ppm.h"
 #include "Viewer.h"
 
@@ -29,9 +30,6 @@ struct ViewerRig {
 // GL entry points are loaded, before the viewer is built.
 ViewerRig createViewerRig(const FlyCamera& camera, const std::function<void()>& beforeBuild = {});
 void destroyViewerRig(ViewerRig& rig);
-
-// What `body` writes to standard output.
-std::string captureStdout(const std::function<void()>& body);
 
 // A test suite sharing one rig, built once for the whole suite around a camera
 // that looks down -z from `eye`.

@@ -1,5 +1,6 @@
 #include "ShaderGl.h"
 
+#include "CapturedCout.h"
 #include "TestDisplay.h"
 
 #include <GLFW/glfw3.h>
@@ -32,9 +33,9 @@ void GlContextTest::SetUp() {
 }
 
 BuiltProgram buildCapturingOutput(const std::string& vertexPath, const std::string& fragmentPath) {
-    testing::internal::CaptureStdout();
+    const tvtest::CapturedCout output;
     ShaderProgram program(vertexPath.c_str(), fragmentPath.c_str());
-    return {program, testing::internal::GetCapturedStdout()};
+    return {program, output.text()};
 }
 
 std::string fixturePath(const std::string& name) {

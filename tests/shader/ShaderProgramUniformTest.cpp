@@ -1,5 +1,6 @@
 // Uniform setters, proven by reading the values back from the program: each sends its
 // value to its own uniform only, and a name the program lacks changes nothing.
+#include "CapturedCout.h"
 #include "ShaderGl.h"
 
 #include <glm/mat4x4.hpp>
@@ -131,9 +132,7 @@ TEST_P(UniformSetters, SendOneValueToTheNamedUniformOnly) {
     Snapshot expected = readUniforms(program.programId);
     expected[c.uniform] = c.expected;
 
-    testing::internal::CaptureStdout();
-    c.send(program);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(tvtest::captureCout([&] { c.send(program); }), "");
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(readUniforms(program.programId), expected);
 }
@@ -144,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(ShaderProgram, UniformSetters, ::testing::ValuesIn(sett
 TEST_F(ShaderProgramUniforms, AbsentNamesChangeNothingAndPrintNothing) {
     const Snapshot before = readUniforms(program.programId);
 
-    testing::internal::CaptureStdout();
+    const tvtest::CapturedCout output;
     program.setUniformBool("absent", true);
     program.setUniformInt("absent", 9);
     program.setUniformSampler("absent", 4);
@@ -153,7 +152,7 @@ TEST_F(ShaderProgramUniforms, AbsentNamesChangeNothingAndPrintNothing) {
     program.setUniformVec3("absent", 4.0f, 5.0f, 6.0f);
     program.setUniformVec4("absent", glm::vec4(7.0f));
     program.setUniformMat4("absent", countingMatrix());
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(output.text(), "");
 
     EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
     EXPECT_EQ(readUniforms(program.programId), before);

@@ -88,46 +88,53 @@ export function glowBeside(image, sun, distance) {
   return count > 0 ? sum / count : 0;
 }
 
-// The panel's slider: in the picture's top third and left two thirds, rows of the
-// panel's blue come in bands: the title bar while the panel has the focus, then the
-// slider's frame. The lowest band is the slider; returns its middle row and the run's
-// ends there as { y, left, right, top, bottom }, or null.
-export function findSliderFrame(image) {
-  const blue = (x, y) => {
-    const [r, , b] = colourAt(image, x, y);
-    return b > r + 0.12;
-  };
+// The panel is found by its blue, in the picture's top third and left two thirds.
+function panelBlue(image, x, y) {
+  const [r, , b] = colourAt(image, x, y);
+  return b > r + 0.12;
+}
+
+// The widest run of the panel's blue on row y as { left, right } (inclusive), or null.
+// Of two runs as wide, the first.
+function widestBlueRun(image, y) {
   const right = Math.floor((image.width * 2) / 3);
-  const widestRun = (y) => {
-    let best = null;
-    let start = -1;
-    for (let x = 0; x <= right; ++x) {
-      const inside = x < right && blue(x, y);
-      if (inside && start < 0) {
-        start = x;
-      } else if (!inside && start >= 0) {
-        if (!best || x - start > best.right - best.left) best = { left: start, right: x - 1 };
-        start = -1;
-      }
-    }
-    return best;
-  };
-  const minimumWidth = 100;
-  let band = null;
-  let lowest = null;
-  for (let y = 0; y <= Math.floor(image.height / 3); ++y) {
-    const run = y < Math.floor(image.height / 3) ? widestRun(y) : null;
-    if (run && run.right - run.left >= minimumWidth) {
-      band ??= { top: y };
-      band.bottom = y;
-    } else if (band) {
-      lowest = band;
-      band = null;
+  let best = null;
+  let start = -1;
+  for (let x = 0; x <= right; ++x) {
+    const inside = x < right && panelBlue(image, x, y);
+    if (inside && start < 0) {
+      start = x;
+    } else if (!inside && start >= 0) {
+      if (!best || x - start > best.right - best.left + 1) best = { left: start, right: x - 1 };
+      start = -1;
     }
   }
+  return best;
+}
+
+// The bands of rows, top to bottom, whose widest blue run is at least `shortestRun`
+// pixels long: the title bar while the panel has the focus, then the slider's frame.
+// Each as { top, bottom } (inclusive).
+function blueBands(image, shortestRun) {
+  const bands = [];
+  let inBand = false;
+  for (let y = 0; y < Math.floor(image.height / 3); ++y) {
+    const run = widestBlueRun(image, y);
+    const wide = run !== null && run.right - run.left + 1 >= shortestRun;
+    if (wide && !inBand) bands.push({ top: y, bottom: y });
+    else if (wide) bands.at(-1).bottom = y;
+    inBand = wide;
+  }
+  return bands;
+}
+
+// The panel's slider: the lowest band of blue rows over 100 pixels wide. Returns its
+// middle row and the run's ends there as { y, left, right, top, bottom }, or null.
+export function findSliderFrame(image) {
+  const lowest = blueBands(image, 101).at(-1);
   if (!lowest) return null;
   const y = Math.round((lowest.top + lowest.bottom) / 2);
-  return { y, ...widestRun(y), top: lowest.top, bottom: lowest.bottom };
+  return { y, ...widestBlueRun(image, y), top: lowest.top, bottom: lowest.bottom };
 }
 
 // Pixels inside `box` (left, top, right, bottom; right and bottom excluded) whose colour
@@ -184,42 +191,18 @@ export function describeSun(sun) {
   return `{width ${sun.width.toFixed(1)}, centre ${sun.centreX.toFixed(1)}}`;
 }
 
-// The panel by its blue: bands of rows in the picture's top third and left two thirds
-// with a run of blue at least `shortestRun` pixels long: the title bar while the panel
-// has the focus, as it has from the start, then the slider's frame. Each band's left
-// and right come from its second row, above the text. Returns { title, slider } as
-// { left, right, top, bottom } (all inclusive), or null.
+// The panel's title bar and slider frame: the first and the last band of blue rows with
+// a run at least `shortestRun` pixels long, the title bar being there while the panel
+// has the focus, as it has from the start. Each band's left and right come from its
+// second row, above the text. Returns { title, slider } as { left, right, top, bottom }
+// (all inclusive), or null.
 export function findPanelBands(image, shortestRun) {
-  const blue = (x, y) => {
-    const [r, , b] = colourAt(image, x, y);
-    return b > r + 0.12;
-  };
-  const right = Math.floor((image.width * 2) / 3);
-  const widestRun = (y) => {
-    let best = { left: 0, right: -1 };
-    let start = -1;
-    for (let x = 0; x <= right; ++x) {
-      const inside = x < right && blue(x, y);
-      if (inside && start < 0) {
-        start = x;
-      } else if (!inside && start >= 0) {
-        if (x - start > best.right - best.left + 1) best = { left: start, right: x - 1 };
-        start = -1;
-      }
-    }
-    return best;
-  };
-  const bands = [];
-  let inBand = false;
-  for (let y = 0; y < Math.floor(image.height / 3); ++y) {
-    const run = widestRun(y);
-    const wide = run.right - run.left + 1 >= shortestRun;
-    if (wide && !inBand) bands.push({ top: y, bottom: y });
-    else if (wide) bands.at(-1).bottom = y;
-    inBand = wide;
-  }
+  const bands = blueBands(image, shortestRun);
   if (bands.length < 2) return null;
-  const [title, slider] = [bands[0], bands.at(-1)].map((band) => ({ ...widestRun(band.top + 1), ...band }));
+  const [title, slider] = [bands[0], bands.at(-1)].map((band) => ({
+    ...(widestBlueRun(image, band.top + 1) ?? { left: 0, right: -1 }),
+    ...band,
+  }));
   return { title, slider };
 }
 
