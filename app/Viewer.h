@@ -23,13 +23,6 @@ struct Viewer {
     BloomTargets targets;
 };
 
-// The version line of the UI's shaders: the desktop's GL 4.6, or WebGL2.
-#ifdef __EMSCRIPTEN__
-inline constexpr const char* uiShaderVersion = "#version 300 es";
-#else
-inline constexpr const char* uiShaderVersion = "#version 460";
-#endif
-
 // Builds every GPU resource in start-up order, writing the start-up console lines.
 // The shader files are read from the working directory.
 Viewer createViewer(const FlyCamera& camera);

@@ -1,6 +1,7 @@
 // Telluvane: a spinning sun and an orbiting planet with a glow, seen through a fly camera.
 #include "DataFiles.h"
 #include "Frame.h"
+#include "GlApi.h"
 #include "Host.h"
 #include "Input.h"
 #include "UiScale.h"
@@ -60,7 +61,7 @@ int main() {
     ImGui::StyleColorsDark();
     prepareUi();
     ImGui_ImplGlfw_InitForOpenGL(window, true);
-    ImGui_ImplOpenGL3_Init(uiShaderVersion);
+    ImGui_ImplOpenGL3_Init(glslVersionLine);
     adjustUiBackends();
 
     // GL entry points.

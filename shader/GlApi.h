@@ -8,6 +8,13 @@
 #include <glad/gl.h>
 #endif
 
+// The version line of shaders written in this dialect, such as the UI library's.
+#ifdef __EMSCRIPTEN__
+inline constexpr const char* glslVersionLine = "#version 300 es";
+#else
+inline constexpr const char* glslVersionLine = "#version 460";
+#endif
+
 // Names an object for GL debuggers. WebGL2 has no object labels.
 inline void labelGlObject([[maybe_unused]] GLenum kind, [[maybe_unused]] GLuint object,
                           [[maybe_unused]] const char* label) {

@@ -1,6 +1,7 @@
 #include "BenchRig.h"
 
 #include "BlurKernels.h"
+#include "GlApi.h"
 #include "HiddenWindow.h"
 #include "Input.h"
 #include "UiScale.h"
@@ -101,7 +102,7 @@ int runFrameBenchmarks(int argc, char** argv, void (*registerMore)()) {
     ImGui::CreateContext();
     ImGui::StyleColorsDark();
     ImGui_ImplGlfw_InitForOpenGL(benchWindow, true);
-    ImGui_ImplOpenGL3_Init(uiShaderVersion);
+    ImGui_ImplOpenGL3_Init(glslVersionLine);
     // Programs link and targets fill on first use: in no measurement.
     FrameContext warmUp = viewerFrame();
     warmUp.parts.ui = false;
