@@ -11,10 +11,22 @@
 
 namespace {
 
-// Between the backends' new frame, which has measured the window and its
-// framebuffer, and the UI's, which locks the font until the frame is drawn.
-void followScreenScale() {
-    const UiScale wanted = uiScaleFor(contentScale, ImGui::GetIO().DisplayFramebufferScale.x);
+// Not the UI backend's own ratio, which reads the two sizes once each and so takes
+// a resize between them for a new density.
+float framebufferScale(GLFWwindow* window) {
+    PixelSize before;
+    PixelSize framebuffer;
+    PixelSize after;
+    glfwGetWindowSize(window, &before.width, &before.height);
+    glfwGetFramebufferSize(window, &framebuffer.width, &framebuffer.height);
+    glfwGetWindowSize(window, &after.width, &after.height);
+    return framebufferScaleOf(before, framebuffer, after, appliedUiScale.framebuffer);
+}
+
+// Between the backends' new frame and the UI's, which locks the font until the
+// frame is drawn.
+void followScreenScale(GLFWwindow* window) {
+    const UiScale wanted = uiScaleFor(contentScale, framebufferScale(window));
     if (wanted == appliedUiScale) {
         return;
     }
@@ -23,10 +35,10 @@ void followScreenScale() {
     ImGui_ImplOpenGL3_CreateFontsTexture();
 }
 
-void beginUiFrame(SceneState& state) {
+void beginUiFrame(GLFWwindow* window, SceneState& state) {
     ImGui_ImplOpenGL3_NewFrame();
     ImGui_ImplGlfw_NewFrame();
-    followScreenScale();
+    followScreenScale(window);
     ImGui::NewFrame();
     drawControlPanel(state);
 }
@@ -44,7 +56,7 @@ bool stepFrame(FrameContext& context) {
     Viewer& viewer = *context.viewer;
     const FlyCamera& camera = *context.camera;
     if (context.parts.ui) {
-        beginUiFrame(viewer.state);
+        beginUiFrame(context.window, viewer.state);
     }
     const FrameView frame = prepareScene(camera, viewer.SunShader, viewer.noiseTex);
     updateFrameTiming(viewer.SunShader);

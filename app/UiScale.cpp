@@ -84,6 +84,15 @@ UiScale uiScaleFor(float contentScale, float framebufferScale) {
     return UiScale{sane(contentScale), sane(framebufferScale)};
 }
 
+float framebufferScaleOf(PixelSize windowBefore, PixelSize framebuffer, PixelSize windowAfter,
+                         float current) {
+    const bool steady = windowBefore.width == windowAfter.width && windowBefore.height == windowAfter.height;
+    if (!steady || windowBefore.width <= 0 || framebuffer.width <= 0) {
+        return current;
+    }
+    return static_cast<float>(framebuffer.width) / static_cast<float>(windowBefore.width);
+}
+
 void recordLayoutScale() {
     ImGuiSettingsHandler handler;
     handler.TypeName = layoutTypeName;

@@ -19,6 +19,19 @@ struct UiScale {
     bool operator!=(const UiScale& other) const { return !(*this == other); }
 };
 
+// A window's or a framebuffer's size in its own units.
+struct PixelSize {
+    int width = 0;
+    int height = 0;
+};
+
+// Framebuffer pixels per window unit, from the window's size read just before and
+// just after the framebuffer's. The sizes are separate queries (on X11, separate
+// round trips to the server), and a resize between them would read as a new
+// density: 1 × 1 against 3000 × 2000. Then, and for an empty window, it stays
+// `current`.
+float framebufferScaleOf(PixelSize windowBefore, PixelSize framebuffer, PixelSize windowAfter, float current);
+
 // The scale the UI was last set up for; plain until applyUiScale says otherwise.
 extern UiScale appliedUiScale;
 

@@ -270,4 +270,29 @@ TEST(UiScaleFor, TakesWhatTheWindowSystemSaysAndPlainForNonsense) {
     EXPECT_EQ(uiScaleFor(-1.0f, NAN), (UiScale{1.0f, 1.0f}));
 }
 
+// The window's size is read before and after the framebuffer's: only when the two
+// agree is the ratio a density rather than a resize caught between two queries.
+TEST(FramebufferScaleOf, IsTheRatioOfASteadyWindowAndKeepsTheLastOneOtherwise) {
+    struct Case {
+        const char* what;
+        PixelSize before;
+        PixelSize framebuffer;
+        PixelSize after;
+        float expected;
+    };
+    const float current = 1.5f;
+    const Case cases[] = {
+        {"plain window", {1200, 850}, {1200, 850}, {1200, 850}, 1.0f},
+        {"output at scale 2", {1200, 850}, {2400, 1700}, {1200, 850}, 2.0f},
+        {"grown between the first two reads", {1, 1}, {3000, 2000}, {3000, 2000}, current},
+        {"shrunk between the last two reads", {3000, 2000}, {3000, 2000}, {1, 1}, current},
+        {"only its height changed", {1000, 700}, {1000, 700}, {1000, 300}, current},
+        {"minimised", {0, 0}, {0, 0}, {0, 0}, current},
+        {"no framebuffer yet", {1200, 850}, {0, 0}, {1200, 850}, current},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FLOAT_EQ(framebufferScaleOf(c.before, c.framebuffer, c.after, current), c.expected) << c.what;
+    }
+}
+
 } // namespace

@@ -49,7 +49,7 @@ protected:
     }
 
     void expectHealthy() {
-        EXPECT_TRUE(viewer.process().running());
+        EXPECT_TRUE(viewer.process().running()) << viewer.describeState();
         EXPECT_EQ(viewer.process().output().find("Error 0:"), std::string::npos) << viewer.process().output();
     }
 };
@@ -64,13 +64,14 @@ TEST_F(WindowEvents, SurviveResizeBurstsAndExtremeSizesThenDrawAWholeCentredPict
                  std::to_string(300 + (i * 53) % 600);
     }
     tvtest::xdotool(burst);
-    EXPECT_TRUE(viewer.waitForFrames(2));
+    EXPECT_TRUE(viewer.waitForFrames(2)) << viewer.describeState();
     expectHealthy();
 
     // A frame may still be on its way at the old size: wait for two more.
     for (const auto& [width, height] : {std::pair{1, 1}, {3000, 2000}, {1000, 700}}) {
         resize(width, height);
-        EXPECT_TRUE(viewer.waitForFrames(2)) << width << " x " << height;
+        EXPECT_TRUE(viewer.waitForFrames(2))
+            << width << " x " << height << ": viewer " << viewer.describeState();
         expectHealthy();
     }
     // The sun spins, so pictures of one view differ a little: they agree when the disc
