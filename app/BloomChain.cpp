@@ -33,28 +33,6 @@ void createColourTarget(GLuint texture, int width, int height, const char* label
     labelGlObject(GL_TEXTURE, texture, label);
 }
 
-// The scissor as a pass found it, to hand it back as it was.
-struct ScissorState {
-    GLint box[4] = {};
-    GLboolean enabled = GL_FALSE;
-};
-
-ScissorState saveScissor() {
-    ScissorState state;
-    glGetIntegerv(GL_SCISSOR_BOX, state.box);
-    state.enabled = glIsEnabled(GL_SCISSOR_TEST);
-    return state;
-}
-
-void restoreScissor(const ScissorState& state) {
-    glScissor(state.box[0], state.box[1], state.box[2], state.box[3]);
-    if (state.enabled == GL_TRUE) {
-        glEnable(GL_SCISSOR_TEST);
-    } else {
-        glDisable(GL_SCISSOR_TEST);
-    }
-}
-
 bool complete() {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
@@ -157,17 +135,12 @@ BloomTargets createBloomTargets(const ShaderProgram& blurShader, const ShaderPro
 }
 
 void resizeBloomTargets(BloomTargets& targets, int width, int height) {
-    // A resize comes between binding the noise texture and drawing the scene, so
-    // the texture bound on the active unit must survive it.
-    GLint boundTexture = 0;
-    glGetIntegerv(GL_TEXTURE_BINDING_2D, &boundTexture);
     specifyColourTarget(targets.scene.postProcessingTexture, width, height);
     specifyColourTarget(targets.scene.bloomTexture, width, height);
     specifyColourTarget(targets.pingpong.pingpongBuffer[0], width, height);
     specifyColourTarget(targets.pingpong.pingpongBuffer[1], width, height);
     glBindRenderbuffer(GL_RENDERBUFFER, targets.scene.rboDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
-    glBindTexture(GL_TEXTURE_2D, static_cast<GLuint>(boundTexture));
     targets.width = width;
     targets.height = height;
 }
@@ -175,7 +148,6 @@ void resizeBloomTargets(BloomTargets& targets, int width, int height) {
 Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const ShaderProgram& blurShader,
                       const PixelRect& glowSource) {
     const PingPong& pingpong = targets.pingpong;
-    const ScissorState scissorBefore = saveScissor();
 
     // Last frame's glow may lie outside this frame's scissors: clear it all, to what
     // a pass writes where nothing glows.
@@ -212,13 +184,12 @@ Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const
         firstIteration = false;
     }
 
-    restoreScissor(scissorBefore);
+    glDisable(GL_SCISSOR_TEST);
     return {pingpong.pingpongBuffer[horizontal ? 0 : 1], reached};
 }
 
 void composite(const BloomTargets& targets, GLuint glowTexture, const PixelRect& lit, const ScreenRect& rect,
                const ShaderProgram& bloomFinal) {
-    const ScissorState scissorBefore = saveScissor();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
@@ -234,5 +205,6 @@ void composite(const BloomTargets& targets, GLuint glowTexture, const PixelRect&
     bloomFinal.setUniformInt("bloomBlur", 1);
     glBindVertexArray(rect.rectVAO);
     glDrawArrays(GL_TRIANGLES, 0, 6);
-    restoreScissor(scissorBefore);
+    // The UI that follows sets its own scissor per draw; the scissor is off between passes.
+    glDisable(GL_SCISSOR_TEST);
 }

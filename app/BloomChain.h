@@ -64,11 +64,12 @@ struct Glow {
 // Runs the blur passes over the bright target. Only `glowSource` of the bright
 // target may hold anything but black; each pass draws only where the glow can have
 // spread by then, and the rest of both ping-pong targets is black, as full-screen
-// passes would leave it.
+// passes would leave it. Leaves the scissor test off.
 Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const ShaderProgram& blurShader,
                       const PixelRect& glowSource);
 
 // Draws scene plus glow onto the default framebuffer. Outside `lit` both must be
-// black, which the composite would turn into black: there it only clears.
+// black, which the composite would turn into black: there it only clears. Leaves the
+// scissor test off.
 void composite(const BloomTargets& targets, GLuint glowTexture, const PixelRect& lit, const ScreenRect& rect,
                const ShaderProgram& bloomFinal);

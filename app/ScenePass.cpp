@@ -115,10 +115,11 @@ SceneExtent drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& c
     const ShaderProgram& SunShader = viewer.SunShader;
     const ShaderProgram& PlanetShader = viewer.PlanetShader;
     glBindFramebuffer(GL_FRAMEBUFFER, viewer.targets.scene.postProcessingFBO);
+    // The whole target is cleared and drawn: no scissor from whatever ran before.
+    glDisable(GL_SCISSOR_TEST);
     glEnable(GL_DEPTH_TEST);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    const GLboolean cullingWasOn = glIsEnabled(GL_CULL_FACE);
     // The mesh's triangles turn counter-clockwise seen from outside.
     glFrontFace(GL_CCW);
     glCullFace(GL_BACK);
@@ -168,10 +169,7 @@ SceneExtent drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& c
 
     cullFarSideWhenOutside(planetSphere, frame.view, state.projection);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(sun.indexCount()), GL_UNSIGNED_INT, nullptr);
-    if (cullingWasOn == GL_TRUE) {
-        glEnable(GL_CULL_FACE);
-    } else {
-        glDisable(GL_CULL_FACE);
-    }
+    // The passes after the scene draw rectangles that culling has no business with.
+    glDisable(GL_CULL_FACE);
     return extent;
 }

@@ -81,5 +81,5 @@ struct SceneExtent {
 };
 
 // Draws the sun and the planet into the scene targets and advances the orbit.
-// Face culling is left as it was found.
+// Sets the culling and scissor it needs and leaves both off.
 SceneExtent drawScene(Viewer& viewer, const FrameView& frame, const FlyCamera& camera);

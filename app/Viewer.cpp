@@ -48,6 +48,9 @@ bool fitToFramebuffer(Viewer& viewer, const FlyCamera& camera, int width, int he
     }
     if (width != viewer.targets.width || height != viewer.targets.height) {
         resizeBloomTargets(viewer.targets, width, height);
+        // The resize comes after the frame bound the noise texture for the scene.
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, viewer.noiseTex);
     }
     viewer.state.projection = buildProjection(camera.zoom, width, height);
     return true;
