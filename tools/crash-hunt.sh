@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # Starts the viewer many times in a row the way the soak starts it, to catch a crash
 # that comes once in many starts: an Xvfb of its own, the window shrunk to 320 x 240
-# as soon as it shows, random keys, mouse motion and wheel steps for some frames,
-# then Escape. A start that ends in anything but status 0 keeps its evidence in
-# OUT/DRIVER-BUILD/start-N/: the console, the stack the preload prints, the frame it
-# died in and, for a plain build, the core file with gdb's backtrace of every thread.
+# as soon as it shows, random keys, mouse motion, wheel steps and resizes (1 x 1 and
+# 3000 x 2000 among them) for some frames, then Escape. A start that ends in
+# anything but status 0 keeps its evidence in OUT/DRIVER-BUILD/start-N/: the
+# console, the stack the preload prints, the frame it died in and, for a plain
+# build, the core file with gdb's backtrace of every thread.
 # Prints the count of crashes over the starts.
 #   crash-hunt.sh [--driver llvmpipe|zink] [--build default|asan] [--starts N]
 #                 [--frames N] [--out DIR]
@@ -65,10 +66,10 @@ frames_swapped() { awk '{ print $1 + 0 }' "$dir/frames" 2> /dev/null || echo 0; 
 progressed() { file_grew "$dir/frames" "$dir/stdout" "$dir/stderr"; }
 new_frame() { (($(frames_swapped) > seen)); }
 
-# One random input a person might give, then a new frame.
+# One random input a person or a window manager might give, then a new frame.
 random_input() {
-    local keys=(w a s d) key
-    case $((RANDOM % 4)) in
+    local keys=(w a s d) key sizes
+    case $((RANDOM % 5)) in
     0)
         key=${keys[RANDOM % 4]}
         xdotool keydown "$key"
@@ -78,6 +79,11 @@ random_input() {
         ;;
     1 | 2) xdotool mousemove_relative -- $((RANDOM % 41 - 20)) $((RANDOM % 41 - 20)) ;;
     3) xdotool click $((4 + RANDOM % 2)) ;;
+    4)
+        # Without --sync: the frame may start while the server still changes the size.
+        sizes=("1 1" "3000 2000" "320 240" "$((1 + RANDOM % 1600)) $((1 + RANDOM % 1200))")
+        xdotool windowsize "$window" ${sizes[RANDOM % 4]}
+        ;;
     esac
     seen=$(frames_swapped)
     wait_pid=$pid wait_progress=progressed wait_for new_frame
