@@ -62,7 +62,7 @@ crashes=0
 failures=0
 started=$SECONDS
 
-# An empty file (the counter between truncating and writing it) counts as none.
+# Until the first swap the counter's file is empty: no frames yet.
 frames_swapped() { awk '{ n = $1 } END { print n + 0 }' "$dir/frames" 2> /dev/null || echo 0; }
 progressed() { file_grew "$dir/frames" "$dir/stdout" "$dir/stderr"; }
 new_frame() { (($(frames_swapped) > seen)); }
