@@ -30,7 +30,7 @@ constexpr float rectVertices[30] = {
 bool drawsInSoftware() {
     return EM_ASM_INT({
                const info = GLctx.getExtension('WEBGL_debug_renderer_info');
-               const renderer = info ? String(GLctx.getParameter(info.UNMASKED_RENDERER_WEBGL)) : '';
+               const renderer = info ? String(GLctx.getParameter(info.UNMASKED_RENDERER_WEBGL)) : String();
                const software = new RegExp('SwiftShader|llvmpipe|softpipe|Basic Render Driver', 'i');
                return software.test(renderer) ? 1 : 0;
            }) != 0;
