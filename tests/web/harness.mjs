@@ -101,6 +101,9 @@ export async function serveFolder(folder) {
 }
 
 const pollMilliseconds = 50;
+// A picture settles in a frame or two once the page has taken in what came before it;
+// the rest is room for a browser that shows a frame late.
+const framesToSettle = 60;
 const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 export class StallError extends Error {}
@@ -280,13 +283,19 @@ export class PageSession {
     return decodePng(Buffer.from(await this.bounded('a screenshot', png)));
   }
 
-  // A screenshot once the picture has settled: `same(a, b)` holds for two taken a frame apart.
-  async settledScreenshot(same) {
+  // A screenshot once the picture has settled: `same(a, b)` holds for two taken a frame
+  // apart. A page that keeps drawing would never stall, so a picture that is still
+  // unsettled after `withinFrames` more frames fails, rather than being waited for forever.
+  async settledScreenshot(same, { withinFrames = framesToSettle } = {}) {
+    const { frames: first } = await this.pageState();
     let before = await this.screenshot();
     for (;;) {
-      await this.waitForFrames(1);
+      const frames = await this.waitForFrames(1);
       const after = await this.screenshot();
       if (same(before, after)) return after;
+      if (frames - first >= withinFrames) {
+        throw new StallError(this.report(`Waiting for the picture to settle: still unsettled after ${withinFrames} frames`));
+      }
       before = after;
     }
   }

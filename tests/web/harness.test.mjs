@@ -1,6 +1,7 @@
 // The harness itself: a page that never draws makes its wait fail with what the page
 // showed, and the browser and the server are gone afterwards; a page that draws but
-// never does what a wait asks for fails it within the frames allowed.
+// never does what a wait asks for, or whose picture never settles, fails it within the
+// frames allowed.
 import assert from 'node:assert/strict';
 import { connect } from 'node:net';
 import path from 'node:path';
@@ -48,12 +49,16 @@ test('a page that never draws fails the wait for the first frame, saying what it
   assert.equal(await portAccepts(session.port), false, 'the server still listens');
 });
 
-test('a page that keeps drawing fails a wait once its frames are spent', async () => {
+test('a page that keeps drawing fails a wait, or a wait for a settled picture, once its frames are spent', async () => {
   await withSession({ root: drawsOnly, stallSeconds: 600 }, async (session) => {
     await session.waitForFirstFrame();
     await assert.rejects(
       session.waitForConsoleLine('that never comes', () => false, { withinFrames: 5 }),
       /Waiting for the console line that never comes: not there after 5 frames\nFrames so far: [0-9]+/,
+    );
+    await assert.rejects(
+      session.settledScreenshot(() => false, { withinFrames: 5 }),
+      /Waiting for the picture to settle: still unsettled after 5 frames\nFrames so far: [0-9]+/,
     );
   });
 });
