@@ -390,6 +390,29 @@ void connectWindow(GLFWwindow* window) {
         canvas.removeEventListener('touchcancel', GLFW.onMouseButtonUp, true);
         canvas.removeEventListener('touchend', GLFW.onMouseButtonUp, true);
     });
+    // From Emscripten 3.1.51 GLFW measures the pointer in CSS pixels, the units of a
+    // window that scales to the screen's density. This window does not ask for that:
+    // its size is the drawing buffer's, and the panel under the pointer is laid out
+    // in the buffer's pixels, as 3.1.6 measures the pointer. At density 2 the CSS
+    // measure put a click on the slider at half its place, on the picture.
+    EM_ASM({
+        if (typeof GLFW.isHiDPIAware != 'function') {
+            return;
+        }
+        const inCssPixels = Browser.calculateMouseCoords;
+        Browser.calculateMouseCoords = function(pageX, pageY) {
+            const at = inCssPixels(pageX, pageY);
+            const canvas = Module['canvas'];
+            if (GLFW.isHiDPIAware() || canvas.clientWidth <= 0 || canvas.clientHeight <= 0) {
+                return at;
+            }
+            // In brackets: a bare comma would end the macro's argument.
+            return ({
+                x : at.x * canvas.width / canvas.clientWidth,
+                y : at.y * canvas.height / canvas.clientHeight
+            });
+        };
+    });
     emscripten_set_pointerlockchange_callback(EMSCRIPTEN_EVENT_TARGET_DOCUMENT, nullptr, EM_FALSE,
                                               onPointerLockChange);
     emscripten_set_wheel_callback(canvasSelector, nullptr, EM_FALSE, onWheel);
