@@ -4,17 +4,18 @@
 # way CI runs them on Debian 12, then makes the Debian package there. Needs root
 # (debootstrap, mounts, chroot). Copies the viewer's screenshot and console log and
 # the package out of the root.
-#   test-debian13.sh [--dir DIR] [--legs "plain zink wayland asan fuzz web"]
+#   test-debian13.sh [--dir DIR] [--legs "plain zink wayland web asan fuzz"]
 # DIR (default build/debian13) belongs to this script: the root is made in DIR/root
 # and replaced on every run. --legs picks the test runs (those of run-tests.sh;
 # "zink" and "wayland" run only here). The default leaves out the sanitizer and
 # fuzz runs, whose findings do not depend on the release and which CI runs on
-# Debian 12, and "web", the browser version in Chromium, which CI runs on
-# Debian 12 only: each would add minutes to CI for nothing new.
+# Debian 12. It keeps "web", the browser version in Chromium: this release's
+# Emscripten (3.1.69, against Debian 12's 3.1.6) brings a GLFW of its own, which
+# once measured the pointer in other units than the page.
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 dir=$repo/build/debian13
-legs="plain zink wayland"
+legs="plain zink wayland web"
 while (($# > 0)); do
     case "$1" in
     --dir) dir=${2:?--dir needs a directory}; shift 2 ;;
