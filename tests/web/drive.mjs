@@ -17,10 +17,13 @@ export async function sunAfterFrames(session, frames = 2) {
   await showControls(false);
   try {
     await session.waitForFrames(frames);
+    // The measure moves by a pixel or two as the spinning surface passes the sun's
+    // edge: CSS pixels, so the screenshot's pixels allow as many more as its density.
+    const density = await session.bounded('the pixel density', session.page.evaluate(() => devicePixelRatio));
     const image = await session.settledScreenshot((a, b) => {
       const before = measureSun(a);
       const after = measureSun(b);
-      return Math.abs(before.centreX - after.centreX) <= 2 && Math.abs(before.width - after.width) <= 3;
+      return Math.abs(before.centreX - after.centreX) <= 2 * density && Math.abs(before.width - after.width) <= 3 * density;
     });
     return { image, sun: measureSun(image) };
   } finally {
