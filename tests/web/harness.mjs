@@ -2,6 +2,7 @@
 // a server of our own, and keeps what the page says (console, page errors, its frame
 // count and status line). Every wait ends on progress or fails after a stall: no new
 // frame, console line, status text or response for TELLUVANE_STALL_SECONDS.
+import { execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { mkdtemp, readFile, rm, stat } from 'node:fs/promises';
 import { createRequire } from 'node:module';
@@ -42,7 +43,11 @@ const chromiumFlags = [
   '--disable-sync',
   '--no-first-run',
   '--disable-quic',
+  // Chromium's own errors (a GPU process lost, a context reset) go to standard error,
+  // where a failure's report can show them.
+  '--enable-logging=stderr',
 ];
+const chromiumLinesKept = 20;
 
 const contentTypes = {
   '.html': 'text/html; charset=utf-8',
@@ -138,6 +143,7 @@ export class PageSession {
     this.consoleErrors = [];
     this.pageErrors = [];
     this.failedRequests = [];
+    this.chromiumLines = [];
     this.requestsInFlight = 0;
     this.lastProgress = Date.now();
     this.seen = { frames: 0, status: null, statusHidden: null, message: null, messageHidden: null };
@@ -161,6 +167,7 @@ export class PageSession {
       protocolTimeout: 0, // our own waits are bounded by progress instead
     });
     this.browserProcess = this.browser.process();
+    this.keepChromiumLines(this.browserProcess.stderr);
     const [first] = await this.browser.pages();
     this.page = first ?? (await this.browser.newPage());
     this.page.setDefaultTimeout(0);
@@ -188,14 +195,47 @@ export class PageSession {
     await this.bounded('the page to load', this.page.goto(this.server.url + this.query, { waitUntil: 'load', timeout: 0 }));
   }
 
+  keepChromiumLines(stream) {
+    let partial = '';
+    stream.on('data', (chunk) => {
+      const lines = (partial + chunk).split('\n');
+      partial = lines.pop();
+      // The page's console lines are kept already.
+      this.chromiumLines.push(...lines.filter((line) => line.trim() && !/:INFO:CONSOLE/.test(line)));
+      this.chromiumLines.splice(0, this.chromiumLines.length - chromiumLinesKept);
+    });
+  }
+
   stallFailure(what) {
-    if (this.crash) return new StallError(this.report(`Waiting for ${what}: ${this.crash}`));
+    const stalled = (headline) => new StallError([this.report(headline), ...this.browserReport()].join('\n'));
+    if (this.crash) return stalled(`Waiting for ${what}: ${this.crash}`);
     if (Date.now() - this.lastProgress > this.stallSeconds * 1000) {
-      return new StallError(
-        this.report(`Waiting for ${what}: no new frame, console line or status for ${this.stallSeconds} s`),
-      );
+      return stalled(`Waiting for ${what}: no new frame, console line or status for ${this.stallSeconds} s`);
     }
     return null;
+  }
+
+  // What Chromium said and what its processes were doing, for a stall: a page that stops
+  // answering may be waiting on a GPU process that hangs or spins.
+  browserReport() {
+    const lines = [`Chromium's last lines on standard error (${this.chromiumLines.length} kept):`,
+      ...(this.chromiumLines.length ? this.chromiumLines.map((line) => `  ${line}`) : ['  (none)'])];
+    const leader = this.browserProcess?.pid;
+    if (!leader) return lines;
+    try {
+      // The browser leads a process group of its own (puppeteer starts it detached).
+      const columns = 'pid=,stat=,pcpu=,time=,args=';
+      const table = execFileSync('ps', ['-o', columns, '-g', String(leader)], { encoding: 'utf8' });
+      lines.push("Chromium's processes (pid, state, % processor, processor time, kind):");
+      for (const row of table.trim().split('\n')) {
+        const [pid, state, cpu, time, ...args] = row.trim().split(/\s+/);
+        const kind = args.find((arg) => arg.startsWith('--type='))?.slice('--type='.length) ?? 'browser';
+        lines.push(`  ${pid} ${state} ${cpu}% ${time} ${kind}`);
+      }
+    } catch (error) {
+      lines.push(`Chromium's processes: ps failed: ${error.message}`);
+    }
+    return lines;
   }
 
   // Settles with `promise`, or fails once nothing has progressed for the stall limit.

@@ -40,6 +40,11 @@ test('a page that never draws fails the wait for the first frame, saying what it
       // The fixture's module compiles only when the server says application/wasm.
       assert.match(error.message, /^ {2}Module compiled$/m);
       assert.match(error.message, /Page errors: none/);
+      // And what the browser's processes were doing, to tell a page that hangs from a
+      // GPU process that does.
+      assert.match(error.message, /^ {2}\d+ \S+ [\d.]+% \S+ browser$/m);
+      assert.match(error.message, /^ {2}\d+ \S+ [\d.]+% \S+ gpu-process$/m);
+      assert.match(error.message, /^ {2}\d+ \S+ [\d.]+% \S+ renderer$/m);
       return true;
     },
   );

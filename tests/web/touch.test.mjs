@@ -80,11 +80,36 @@ async function pinch(session, cdp, middle, y, fromGap, toGap, steps = 3) {
   await session.waitForFrames(2);
 }
 
+// The page's last touch events as it saw them, for a failure's report: which events came,
+// on what, with which fingers.
+async function keepTouchLog(page) {
+  await page.evaluateOnNewDocument(() => {
+    const log = (window.telluvaneTouchLog = []);
+    for (const type of ['touchstart', 'touchmove', 'touchend', 'touchcancel']) {
+      document.addEventListener(type, (event) => {
+        const fingers = [...event.changedTouches]
+          .map((t) => `${t.identifier}@${Math.round(t.clientX)},${Math.round(t.clientY)}`);
+        const target = event.target.id || event.target.tagName;
+        log.push(`${Math.round(event.timeStamp)} ms ${type} on ${target} ${fingers.join(' ')}`);
+        log.splice(0, log.length - 30);
+      }, { capture: true, passive: true });
+    }
+  });
+}
+
+async function touchReport(session) {
+  const seen = await session.bounded('the touch log', session.page.evaluate(() => ({
+    log: window.telluvaneTouchLog, stick: window.Module.touchStick,
+  })));
+  const events = seen.log.map((line) => `  ${line}`);
+  return [`The stick: ${JSON.stringify(seen.stick)}`, 'The last touch events:', ...events].join('\n');
+}
+
 describe('a phone held upright, then turned', () => {
   let session;
   let cdp;
   before(async () => {
-    session = await PageSession.open({ viewport: portrait });
+    session = await PageSession.open({ viewport: portrait, beforeLoad: keepTouchLog });
     await session.waitForFirstFrame();
     cdp = await session.page.createCDPSession();
   });
@@ -240,6 +265,10 @@ describe('a phone held upright, then turned', () => {
           const camera = await session.camera();
           return arrived(camera) && camera;
         }, { withinFrames: 300 });
+      } catch (error) {
+        const report = await touchReport(session).catch((failure) => `No touch log: ${failure.message}`);
+        error.message += `\nStarted at z = ${from.z}\n${report}`;
+        throw error;
       } finally {
         await finger.end();
       }
