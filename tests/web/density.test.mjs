@@ -29,12 +29,19 @@ function inCss(band, density) {
 // The picture once the panel stands still, and the panel in it (device pixels).
 async function settledPanel(session, density) {
   let found = null;
-  await session.settledScreenshot((a, b) => {
-    const before = findPanelBands(a, shortestRun * density);
-    const after = findPanelBands(b, shortestRun * density);
-    found = after && { image: b, panel: after };
-    return before && after && JSON.stringify(before) === JSON.stringify(after);
-  });
+  let unsettled = null;
+  try {
+    await session.settledScreenshot((a, b) => {
+      const before = findPanelBands(a, shortestRun * density);
+      const after = findPanelBands(b, shortestRun * density);
+      found = after && { image: b, panel: after };
+      unsettled = { before, after };
+      return before && after && JSON.stringify(before) === JSON.stringify(after);
+    });
+  } catch (error) {
+    error.message += `\nThe panel in the last two pictures: ${JSON.stringify(unsettled)}`;
+    throw error;
+  }
   return found;
 }
 
