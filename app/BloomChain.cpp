@@ -5,8 +5,7 @@
 #include <iostream>
 
 #ifdef __EMSCRIPTEN__
-#include <emscripten.h>
-#include <emscripten/html5.h>
+#include "WebGL.h"
 #endif
 
 namespace {
@@ -24,28 +23,12 @@ constexpr float rectVertices[30] = {
 // clang-format on
 
 #ifdef __EMSCRIPTEN__
-// Whether the browser draws WebGL in software (Chromium without a GPU on
-// SwiftShader, Firefox on Mesa's llvmpipe), as the renderer's unmasked name says;
-// false where the browser does not say.
-bool drawsInSoftware() {
-    return EM_ASM_INT({
-               const info = GLctx.getExtension('WEBGL_debug_renderer_info');
-               const renderer = info ? String(GLctx.getParameter(info.UNMASKED_RENDERER_WEBGL)) : String();
-               const software = new RegExp('SwiftShader|llvmpipe|softpipe|Basic Render Driver', 'i');
-               return software.test(renderer) ? 1 : 0;
-           }) != 0;
-}
-
 // Half floats hold the glow's range, at half a GPU's bandwidth, which a phone's is
 // short of. A software renderer instead converts every half float it reads and
 // writes, and the 25 passes spent most of the page's frame on that: there, where
 // WebGL filters full floats (the recipe's linear filter), the targets hold them.
 GLenum colourTargetFormat() {
-    static const GLenum format =
-        drawsInSoftware() && emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(),
-                                                               "OES_texture_float_linear")
-            ? GL_RGBA32F
-            : GL_RGBA16F;
+    static const GLenum format = drawsInSoftware() && fullFloatsFilter() ? GL_RGBA32F : GL_RGBA16F;
     return format;
 }
 #else

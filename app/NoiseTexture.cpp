@@ -5,7 +5,7 @@
 #include <glm/gtc/noise.hpp>
 
 #ifdef __EMSCRIPTEN__
-#include <emscripten/html5_webgl.h>
+#include "WebGL.h"
 #endif
 
 #include <algorithm>
@@ -102,14 +102,11 @@ std::vector<float> generateNoiseImage(NoiseStepFactors steps, unsigned threadCou
 namespace {
 
 #ifdef __EMSCRIPTEN__
-// WebGL2 filters 32-bit float textures only with OES_texture_float_linear, which
-// some browsers lack; half floats it always filters, and they hold the noise well.
-// Where the extension is, the desktop's full floats: a software renderer (Chromium
-// without a GPU) filters half floats far more slowly.
+// Half floats WebGL2 always filters, and they hold the noise well. Where full floats
+// filter, the desktop's full floats: a software renderer (Chromium without a GPU)
+// filters half floats far more slowly.
 GLenum noiseTextureFormat() {
-    const bool fullFloatsFilter =
-        emscripten_webgl_enable_extension(emscripten_webgl_get_current_context(), "OES_texture_float_linear");
-    return fullFloatsFilter ? GL_RGBA32F : GL_RGBA16F;
+    return fullFloatsFilter() ? GL_RGBA32F : GL_RGBA16F;
 }
 
 // The one level is all a mipmap filter could read, so plain linear filtering draws
