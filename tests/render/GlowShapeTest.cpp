@@ -7,8 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 namespace {
 
 class GlowShapeOfOneTexel : public tvtest::ViewerRigSuite {
@@ -20,10 +18,10 @@ TEST_F(GlowShapeOfOneTexel, IsTheNineTapGlowWithinAFewPerCentAndKeepsItsLight) {
     // The reference shares the blur's vertex shader, read by relative name.
     const tvtest::TempDirectory shaders("glow-shape");
     tvtest::copyShaderFiles(shaders.path());
-    const std::filesystem::path previous = std::filesystem::current_path();
-    std::filesystem::current_path(shaders.path());
-    const ShaderProgram reference = buildBlurVariant(referenceBlurSource);
-    std::filesystem::current_path(previous);
+    const ShaderProgram reference = [&] {
+        const tvtest::InWorkingDirectory inShaders(shaders.path());
+        return buildBlurVariant(referenceBlurSource);
+    }();
     const GlowShape shape = measureGlowShape(viewer().targets, viewer().rect, viewer().blurShader, reference);
     SCOPED_TRACE(::testing::Message()
                  << "sigma x, y: ours " << shape.ours.sigmaX << ", " << shape.ours.sigmaY << "; nine-tap "

@@ -4,6 +4,7 @@
 #include "Frame.h"
 #include "Input.h"
 #include "Process.h"
+#include "TempDirectory.h"
 #include "TestDisplay.h"
 #include "ViewerSession.h"
 
@@ -12,12 +13,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <filesystem>
 #include <unistd.h>
 
 namespace tvtest {
-
-namespace fs = std::filesystem;
 
 ViewerRig createViewerRig(const FlyCamera& camera, const std::function<void()>& beforeBuild) {
     ViewerRig rig;
@@ -33,16 +31,13 @@ ViewerRig createViewerRig(const FlyCamera& camera, const std::function<void()>& 
     }
 
     // The viewer reads its shaders by relative name.
-    const fs::path shaderDir = makeTempDirectory("render-shaders");
-    copyShaderFiles(shaderDir.string());
-    const fs::path previous = fs::current_path();
-    fs::current_path(shaderDir);
+    const TempDirectory shaderDir("render-shaders");
+    copyShaderFiles(shaderDir.path());
+    const InWorkingDirectory inShaders(shaderDir.path());
     // The noise image's step factors come from rand(): start the generator where an
     // unseeded process starts it, so a test can draw the same factors again.
     std::srand(1);
     rig.startupOutput = captureCout([&] { rig.viewer = std::make_unique<Viewer>(createViewer(camera)); });
-    fs::current_path(previous);
-    fs::remove_all(shaderDir);
     return rig;
 }
 

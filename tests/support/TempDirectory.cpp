@@ -42,4 +42,16 @@ TempDirectory::~TempDirectory() {
     }
 }
 
+InWorkingDirectory::InWorkingDirectory(const std::string& path) : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(path);
+}
+
+InWorkingDirectory::~InWorkingDirectory() {
+    std::error_code error;
+    std::filesystem::current_path(previous_, error);
+    if (error) {
+        std::cerr << "could not go back to " << previous_ << ": " << error.message() << std::endl;
+    }
+}
+
 } // namespace tvtest

@@ -1,6 +1,7 @@
 // Throw-away directories for tests, on any platform.
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 namespace tvtest {
@@ -20,6 +21,20 @@ public:
 
 private:
     std::string path_;
+};
+
+// The working directory moved to `path` for a scope and put back however the scope
+// ends: the viewer reads its shaders by relative name, and a test that throws must not
+// leave the next one in its folder.
+class InWorkingDirectory {
+public:
+    explicit InWorkingDirectory(const std::string& path);
+    ~InWorkingDirectory();
+    InWorkingDirectory(const InWorkingDirectory&) = delete;
+    InWorkingDirectory& operator=(const InWorkingDirectory&) = delete;
+
+private:
+    std::filesystem::path previous_;
 };
 
 } // namespace tvtest
