@@ -53,7 +53,8 @@ if [[ ${1:-} == --windows ]]; then
               glslang-tools)
 fi
 if [[ ${1:-} == --web-tests ]]; then
-    packages+=(chromium)
+    # ps: a stalled page's report lists what Chromium's processes were doing.
+    packages+=(chromium procps)
     # A node from elsewhere (NodeSource's nodejs package) brings its own npm, which
     # Debian's npm package would conflict with.
     if ! command -v npm > /dev/null; then

@@ -223,7 +223,7 @@ export class PageSession {
     const leader = this.browserProcess?.pid;
     if (!leader) return lines;
     try {
-      // The browser leads a process group of its own (puppeteer starts it detached).
+      // The browser leads a session of its own (puppeteer starts it detached): ps -g takes it.
       const columns = 'pid=,stat=,pcpu=,time=,args=';
       const table = execFileSync('ps', ['-o', columns, '-g', String(leader)], { encoding: 'utf8' });
       lines.push("Chromium's processes (pid, state, % processor, processor time, kind):");
