@@ -28,21 +28,19 @@ function inCss(band, density) {
 
 // The picture once the panel stands still, and the panel in it (device pixels).
 async function settledPanel(session, density) {
-  let found = null;
-  let unsettled = null;
+  let last = null;
   try {
     await session.settledScreenshot((a, b) => {
-      const before = findPanelBands(a, shortestRun * density);
-      const after = findPanelBands(b, shortestRun * density);
-      found = after && { image: b, panel: after };
-      unsettled = { before, after };
-      return before && after && JSON.stringify(before) === JSON.stringify(after);
+      const bands = (image) => findPanelBands(image, shortestRun * density);
+      last = { image: b, before: bands(a), after: bands(b) };
+      return last.before && last.after && JSON.stringify(last.before) === JSON.stringify(last.after);
     });
   } catch (error) {
-    error.message += `\nThe panel in the last two pictures: ${JSON.stringify(unsettled)}`;
+    const panels = { before: last?.before, after: last?.after };
+    error.message += `\nThe panel in the last two pictures: ${JSON.stringify(panels)}`;
     throw error;
   }
-  return found;
+  return last.after && { image: last.image, panel: last.after };
 }
 
 describe('the panel at each pixel density', () => {

@@ -6,6 +6,7 @@ import { execFileSync } from 'node:child_process';
 import { createServer } from 'node:http';
 import { mkdtemp, readFile, rm, stat } from 'node:fs/promises';
 import { createRequire } from 'node:module';
+import { createInterface } from 'node:readline';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -196,13 +197,11 @@ export class PageSession {
   }
 
   keepChromiumLines(stream) {
-    let partial = '';
-    stream.on('data', (chunk) => {
-      const lines = (partial + chunk).split('\n');
-      partial = lines.pop();
+    createInterface({ input: stream }).on('line', (line) => {
       // The page's console lines are kept already.
-      this.chromiumLines.push(...lines.filter((line) => line.trim() && !/:INFO:CONSOLE/.test(line)));
-      this.chromiumLines.splice(0, this.chromiumLines.length - chromiumLinesKept);
+      if (!line.trim() || /:INFO:CONSOLE/.test(line)) return;
+      this.chromiumLines.push(line);
+      if (this.chromiumLines.length > chromiumLinesKept) this.chromiumLines.shift();
     });
   }
 
