@@ -7,7 +7,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { PageSession } from './harness.mjs';
 import { assertCleanConsole, framesForInput, sunAfterFrames } from './drive.mjs';
-import { describeSun, findPanelBands, grabMiddle, luminance, sunRoundness } from './picture.mjs';
+import { describeSun, findPanelBands, grabMiddle, luminance, sunColumnSpan, sunRoundness } from './picture.mjs';
 
 const density = 3;
 const portrait = { width: 390, height: 844, deviceScaleFactor: density, isMobile: true, hasTouch: true };
@@ -242,7 +242,12 @@ describe('a phone held upright, then turned', () => {
     await waitForCanvas(session, landscape);
     const { image, sun } = await sunAfterFrames(session);
     const roundness = sunRoundness(image, sun);
-    assert.ok(Math.abs(roundness - 1) < 0.1, `the sun is stretched: height / width ${roundness.toFixed(2)}`);
+    if (Math.abs(roundness - 1) >= 0.1) {
+      const span = sunColumnSpan(image, sun);
+      assert.fail(`the sun is stretched: height / width ${roundness.toFixed(2)}; ${describeSun(sun)} on row ${sun.centreY}, ` +
+        `bright on its column from row ${span?.top} to ${span?.bottom}, in a picture ${image.width} × ${image.height}; ` +
+        `canvas ${JSON.stringify(await canvasSize(session))}`);
+    }
     assert.ok(Math.abs(sun.centreX - image.width / 2) <= 10 * density, `the sun left the middle: ${describeSun(sun)}`);
     // The zoom holds across the narrower side either way: the sun spans the same share of it.
     const share = sun.width / image.height;
