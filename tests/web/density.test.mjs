@@ -40,7 +40,7 @@ async function settledPanel(session, density) {
     error.message += `\nThe panel in the last two pictures: ${JSON.stringify(panels)}`;
     throw error;
   }
-  return last.after && { image: last.image, panel: last.after };
+  return { image: last.image, panel: last.after };
 }
 
 describe('the panel at each pixel density', () => {

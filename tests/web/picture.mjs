@@ -73,20 +73,6 @@ export function sunRoundness(image, sun) {
   return across > 0 ? Math.sqrt(down / across) : Infinity;
 }
 
-// The first and last bright rows on the sun's middle column, { top, bottom }, or null:
-// a sun that is round but off the middle row reads as stretched to sunRoundness, and
-// these tell the two apart.
-export function sunColumnSpan(image, sun) {
-  const x = Math.round(sun.centreX);
-  let span = null;
-  for (let y = 0; y < image.height; ++y) {
-    if (luminance(image, x, y) <= brightLuminance) continue;
-    span ??= { top: y, bottom: y };
-    span.bottom = y;
-  }
-  return span;
-}
-
 // Mean luminance of a few pixels on the middle row, `distance` pixels beyond the
 // sun's right edge: where the glow is, if there is one.
 export function glowBeside(image, sun, distance) {

@@ -7,7 +7,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { PageSession } from './harness.mjs';
 import { assertCleanConsole, framesForInput, sunAfterFrames } from './drive.mjs';
-import { describeSun, findPanelBands, grabMiddle, luminance, sunColumnSpan, sunRoundness } from './picture.mjs';
+import { describeSun, findPanelBands, grabMiddle, litBox, luminance, sunRoundness } from './picture.mjs';
 
 const density = 3;
 const portrait = { width: 390, height: 844, deviceScaleFactor: density, isMobile: true, hasTouch: true };
@@ -243,9 +243,11 @@ describe('a phone held upright, then turned', () => {
     const { image, sun } = await sunAfterFrames(session);
     const roundness = sunRoundness(image, sun);
     if (Math.abs(roundness - 1) >= 0.1) {
-      const span = sunColumnSpan(image, sun);
+      // A round sun off the middle row reads as stretched too: where its column is lit tells them apart.
+      const x = Math.round(sun.centreX);
+      const column = litBox(image, { left: x, top: 0, right: x + 1, bottom: image.height });
       assert.fail(`the sun is stretched: height / width ${roundness.toFixed(2)}; ${describeSun(sun)} on row ${sun.centreY}, ` +
-        `bright on its column from row ${span?.top} to ${span?.bottom}, in a picture ${image.width} × ${image.height}; ` +
+        `its column lit from row ${column?.top} to ${column?.bottom}, in a picture ${image.width} × ${image.height}; ` +
         `canvas ${JSON.stringify(await canvasSize(session))}`);
     }
     assert.ok(Math.abs(sun.centreX - image.width / 2) <= 10 * density, `the sun left the middle: ${describeSun(sun)}`);
