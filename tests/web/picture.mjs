@@ -15,22 +15,24 @@ export function luminance(image, x, y) {
 
 const brightLuminance = 0.25;
 
-// The widest bright run on row y: [start, end) in pixels. Gaps of a few pixels do not
-// end a run: the sun's darker patches dip below the threshold here and there.
-function widestBrightRun(image, y) {
+// The bright runs on row y, left to right, as [start, end) in pixels. Gaps of a few
+// pixels do not end a run: the sun's darker patches dip below the threshold here and there.
+function brightRuns(image, y) {
   const bridgedGap = 6;
-  let best = { start: 0, end: 0 };
-  let start = -1;
+  const runs = [];
   let lastBright = -1;
-  for (let x = 0; x <= image.width; ++x) {
-    const bright = x < image.width && luminance(image, x, y) > brightLuminance;
-    if (bright) {
-      if (start < 0 || x - lastBright > bridgedGap + 1) start = x;
-      lastBright = x;
-      if (x + 1 - start > best.end - best.start) best = { start, end: x + 1 };
-    }
+  for (let x = 0; x < image.width; ++x) {
+    if (luminance(image, x, y) <= brightLuminance) continue;
+    if (runs.length > 0 && x - lastBright <= bridgedGap + 1) runs.at(-1).end = x + 1;
+    else runs.push({ start: x, end: x + 1 });
+    lastBright = x;
   }
-  return best;
+  return runs;
+}
+
+function widestBrightRun(image, y) {
+  return brightRuns(image, y).reduce((best, run) => (run.end - run.start > best.end - best.start ? run : best),
+    { start: 0, end: 0 });
 }
 
 // The sun's widest bright run across the middle rows (a fortieth of the height either
@@ -54,21 +56,32 @@ export function measureSun(image) {
 // the middle row (the panel is above it): for a disc they are the same across as down,
 // for a stretched one they are not. Sums over the whole half-disc hardly notice the
 // glow's blobs at the rim, which make any one row's width, and so any reading from a
-// few rows, wrong by several per cent. The page's line of controls lies over the
-// sun's bottom: the picture must be taken without it (see sunAfterFrames).
+// few rows, wrong by several per cent. Only the sun's own pixels count: row by row down
+// from the middle, the runs that touch the span of the row above. The planet's lit rim,
+// which lies beside the sun's lower half for a minute when the orbit brings the planet
+// past the camera (some three minutes after the start), is not part of it.
+// The page's line of controls lies over the sun's bottom: the picture must be taken
+// without it (see sunAfterFrames).
 export function sunRoundness(image, sun) {
   const reach = Math.round(0.75 * sun.width);
   const left = Math.max(0, Math.round(sun.centreX - reach));
-  const right = Math.min(image.width - 1, Math.round(sun.centreX + reach));
+  const right = Math.min(image.width, Math.round(sun.centreX + reach) + 1);
+  let above = widestBrightRun(image, sun.centreY);
   let across = 0;
   let down = 0;
   for (let dy = 0; dy <= reach && sun.centreY + dy < image.height; ++dy) {
-    for (let x = left; x <= right; ++x) {
-      if (luminance(image, x, sun.centreY + dy) > brightLuminance) {
+    const y = sun.centreY + dy;
+    // On the middle row the widest run touches only itself.
+    const touching = brightRuns(image, y).filter((r) => r.start < above.end && r.end > above.start);
+    if (touching.length === 0) break;
+    const run = { start: touching[0].start, end: touching.at(-1).end };
+    for (let x = Math.max(left, run.start); x < Math.min(right, run.end); ++x) {
+      if (luminance(image, x, y) > brightLuminance) {
         across += (x - sun.centreX) ** 2;
         down += dy * dy;
       }
     }
+    above = run;
   }
   return across > 0 ? Math.sqrt(down / across) : Infinity;
 }

@@ -1,0 +1,46 @@
+// The sun's roundness as read off a picture: drawn shapes of known height over width,
+// with what else a real picture holds beside the sun.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { measureSun, sunRoundness } from './picture.mjs';
+
+// A black picture with white ellipses, each { x, y, rx, ry }, and dark patches cut out
+// of them, each { left, top, right, bottom } (right and bottom excluded).
+function picture({ width = 400, height = 300, ellipses, patches = [] }) {
+  const data = new Uint8ClampedArray(width * height * 4);
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const lit = ellipses.some((e) => ((x - e.x) / e.rx) ** 2 + ((y - e.y) / e.ry) ** 2 <= 1) &&
+        !patches.some((p) => x >= p.left && x < p.right && y >= p.top && y < p.bottom);
+      data.fill(lit ? 255 : 0, (y * width + x) * 4, (y * width + x) * 4 + 3);
+      data[(y * width + x) * 4 + 3] = 255;
+    }
+  }
+  return { width, height, data };
+}
+
+const sun = { x: 200, y: 150, rx: 100, ry: 100 };
+
+test('the roundness is the sun\'s height over its width, whatever lies beside it', async (t) => {
+  const cases = [
+    { name: 'a round sun', ellipses: [sun], expected: 1 },
+    { name: 'a sun 20 % taller', ellipses: [{ ...sun, ry: 120 }], expected: 1.2 },
+    { name: 'a sun 20 % wider', ellipses: [{ ...sun, rx: 120 }], expected: 1 / 1.2 },
+    // Where the planet lies after some five minutes of its orbit, seen in landscape.
+    { name: 'a round sun with the lit planet beside its lower half', ellipses: [sun, { x: 70, y: 210, rx: 12, ry: 12 }], expected: 1 },
+    // Dark patches wider than a row's bridged gaps, below the middle rows: the rows
+    // beneath them are still the sun's.
+    {
+      name: 'a round sun with dark patches in its lower half', ellipses: [sun], expected: 1,
+      patches: [{ left: 190, top: 170, right: 210, bottom: 200 }, { left: 120, top: 160, right: 280, bottom: 164 }],
+    },
+  ];
+  for (const { name, expected, ...shapes } of cases) {
+    await t.test(name, () => {
+      const image = picture(shapes);
+      const roundness = sunRoundness(image, measureSun(image));
+      assert.ok(Math.abs(roundness / expected - 1) < 0.03, `${name}: ${roundness.toFixed(3)}, not ${expected.toFixed(3)}`);
+    });
+  }
+});
