@@ -343,20 +343,22 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
 }
 
 // The page shows progress until the first frame and reads the camera, and the noise
-// scale the panel gives the planet, for its tests.
+// scale the panel gives the planet, for its tests; and where the planet is, which
+// passes in front of the sun and behind it as it orbits.
 void tellPage(FrameStage stage, void* context) {
     if (stage != FrameStage::finished) {
         return;
     }
-    const float noiseScale = static_cast<FrameContext*>(context)->viewer->state.noiseScale;
+    const SceneState& state = static_cast<FrameContext*>(context)->viewer->state;
     EM_ASM(
         {
             if (Module.onFrame) {
-                Module.onFrame({x : $0, y : $1, z : $2, yaw : $3, pitch : $4, zoom : $5, noiseScale : $6});
+                Module.onFrame({x : $0, y : $1, z : $2, yaw : $3, pitch : $4, zoom : $5, noiseScale : $6},
+                               {x : $7, y : $8, z : $9});
             }
         },
         camera.position.x, camera.position.y, camera.position.z, camera.yaw, camera.pitch, camera.zoom,
-        noiseScale);
+        state.noiseScale, state.planetPos.x, state.planetPos.y, state.planetPos.z);
 }
 
 } // namespace

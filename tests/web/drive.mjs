@@ -3,8 +3,34 @@ import assert from 'node:assert/strict';
 
 import { measureSun } from './picture.mjs';
 
+// The sun (radius 1, at the origin) and the planet (radius 0.18, Viewer.h and
+// ScenePass.h) as seen from the camera: whether the planet's disc lies clear of the
+// sun's, with a margin for the glow and the planet's lit rim, or wholly behind it.
+export function planetClearOfSun(camera, planet) {
+  const margin = (4 * Math.PI) / 180;
+  const toSun = Math.hypot(camera.x, camera.y, camera.z);
+  const toPlanet = Math.hypot(planet.x - camera.x, planet.y - camera.y, planet.z - camera.z);
+  const cosine = -(camera.x * (planet.x - camera.x) + camera.y * (planet.y - camera.y) + camera.z * (planet.z - camera.z)) /
+    (toSun * toPlanet);
+  const apart = Math.acos(Math.min(1, Math.max(-1, cosine)));
+  const sunSize = Math.asin(Math.min(1, 1 / toSun));
+  const planetSize = Math.asin(Math.min(1, 0.18 / toPlanet));
+  return apart > sunSize + planetSize + margin || (toPlanet > toSun && apart + planetSize < sunSize - margin);
+}
+
+// The planet's longest pass before the sun from the start's place, about 70 s of the
+// page's time, at 60 frames a second and with room.
+const framesForThePlanetToPass = 6000;
+
+async function planetIsClear(session) {
+  return planetClearOfSun(await session.camera(), await session.planet());
+}
+
 // The sun measured once the picture is current: it stays put from one frame to the
-// next (it only spins in place). The line of controls, which lies over the sun's
+// next (it only spins in place), and the planet is not in its way. From the start's
+// place the planet passes before the sun from about two minutes after the start, and
+// along its rim later: a picture the planet came into while it was taken is taken
+// again once the planet has passed. The line of controls, which lies over the sun's
 // bottom, is hidden while the picture is taken.
 export async function sunAfterFrames(session, frames = 2) {
   const showControls = (shown) =>
@@ -16,16 +42,20 @@ export async function sunAfterFrames(session, frames = 2) {
     );
   await showControls(false);
   try {
-    await session.waitForFrames(frames);
-    // The measure moves by a pixel or two as the spinning surface passes the sun's
-    // edge: CSS pixels, so the screenshot's pixels allow as many more as its density.
-    const density = await session.bounded('the pixel density', session.page.evaluate(() => devicePixelRatio));
-    const image = await session.settledScreenshot((a, b) => {
-      const before = measureSun(a);
-      const after = measureSun(b);
-      return Math.abs(before.centreX - after.centreX) <= 2 * density && Math.abs(before.width - after.width) <= 3 * density;
-    });
-    return { image, sun: measureSun(image) };
+    for (;;) {
+      await session.waitFor('the planet to be out of the sun\'s way', () => planetIsClear(session),
+        { withinFrames: framesForThePlanetToPass });
+      await session.waitForFrames(frames);
+      // The measure moves by a pixel or two as the spinning surface passes the sun's
+      // edge: CSS pixels, so the screenshot's pixels allow as many more as its density.
+      const density = await session.bounded('the pixel density', session.page.evaluate(() => devicePixelRatio));
+      const image = await session.settledScreenshot((a, b) => {
+        const before = measureSun(a);
+        const after = measureSun(b);
+        return Math.abs(before.centreX - after.centreX) <= 2 * density && Math.abs(before.width - after.width) <= 3 * density;
+      });
+      if (await planetIsClear(session)) return { image, sun: measureSun(image) };
+    }
   } finally {
     await showControls(true);
   }

@@ -317,6 +317,11 @@ export class PageSession {
     );
   }
 
+  // The planet's centre in the scene, as the page last drew it.
+  async planet() {
+    return this.bounded('the planet', this.page.evaluate(() => window.telluvanePlanet()));
+  }
+
   async screenshot() {
     // A phone's screenshot is millions of pixels: encoded for speed, not size.
     const png = this.page.screenshot({ type: 'png', optimizeForSpeed: true });

@@ -1,8 +1,10 @@
 // The sun's roundness as read off a picture: drawn shapes of known height over width,
-// with what else a real picture holds beside the sun.
+// with what else a real picture holds beside the sun; and when the planet is in the
+// way of a picture of the sun.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { planetClearOfSun } from './drive.mjs';
 import { measureSun, sunRoundness } from './picture.mjs';
 
 // A black picture with white ellipses, each { x, y, rx, ry }, and dark patches cut out
@@ -42,5 +44,22 @@ test('the roundness is the sun\'s height over its width, whatever lies beside it
       const roundness = sunRoundness(image, measureSun(image));
       assert.ok(Math.abs(roundness / expected - 1) < 0.03, `${name}: ${roundness.toFixed(3)}, not ${expected.toFixed(3)}`);
     });
+  }
+});
+
+test('the planet is in the sun\'s way while its disc is on or beside the sun\'s, not when wholly behind it', async (t) => {
+  const start = { x: 0, y: 0, z: 3 };
+  const cases = [
+    { name: 'just after the start, off to the side', camera: start, planet: { x: 2, y: 0.5, z: 0.05 }, clear: true },
+    { name: 'right before the sun', camera: start, planet: { x: 0, y: 0, z: 2 }, clear: false },
+    // From the start the sun's disc reaches 19.5° from its middle; the planet's rim just outside it.
+    { name: 'before the sun, its rim 1.5° off the sun\'s', camera: start, planet: { x: 0.75, y: 0, z: 1.55 }, clear: false },
+    { name: 'wholly behind the sun', camera: start, planet: { x: 0, y: 0, z: -2 }, clear: true },
+    { name: 'behind the sun at its rim', camera: start, planet: { x: -1.8, y: 0, z: -0.9 }, clear: false },
+    // Flown back 5 units the same place of the planet lies clear of the smaller sun.
+    { name: 'before the sun, seen from far back', camera: { x: 0, y: 0, z: 8 }, planet: { x: 1.6, y: -0.5, z: 1.2 }, clear: true },
+  ];
+  for (const { name, camera, planet, clear } of cases) {
+    await t.test(name, () => assert.equal(planetClearOfSun(camera, planet), clear, name));
   }
 });
