@@ -40,20 +40,21 @@ export async function sunAfterFrames(session, frames = 2) {
         document.getElementById('controls').style.visibility = visibility;
       }, shown ? '' : 'hidden'),
     );
+  // The measure moves by a pixel or two as the spinning surface passes the sun's edge:
+  // CSS pixels, so the screenshot's pixels allow as many more as its density.
+  const density = await session.bounded('the pixel density', session.page.evaluate(() => devicePixelRatio));
+  const sameSun = (a, b) => {
+    const before = measureSun(a);
+    const after = measureSun(b);
+    return Math.abs(before.centreX - after.centreX) <= 2 * density && Math.abs(before.width - after.width) <= 3 * density;
+  };
   await showControls(false);
   try {
     for (;;) {
       await session.waitFor('the planet to be out of the sun\'s way', () => planetIsClear(session),
         { withinFrames: framesForThePlanetToPass });
       await session.waitForFrames(frames);
-      // The measure moves by a pixel or two as the spinning surface passes the sun's
-      // edge: CSS pixels, so the screenshot's pixels allow as many more as its density.
-      const density = await session.bounded('the pixel density', session.page.evaluate(() => devicePixelRatio));
-      const image = await session.settledScreenshot((a, b) => {
-        const before = measureSun(a);
-        const after = measureSun(b);
-        return Math.abs(before.centreX - after.centreX) <= 2 * density && Math.abs(before.width - after.width) <= 3 * density;
-      });
+      const image = await session.settledScreenshot(sameSun);
       if (await planetIsClear(session)) return { image, sun: measureSun(image) };
     }
   } finally {
