@@ -42,6 +42,10 @@ void updateFrameTiming(const ShaderProgram& SunShader) {
     SunShader.setUniformFloat("prevTime", lastFrame);
 }
 
+void restartFrameClock() {
+    lastFrame = static_cast<float>(glfwGetTime());
+}
+
 bool fitToFramebuffer(Viewer& viewer, const FlyCamera& camera, int width, int height) {
     if (width <= 0 || height <= 0) {
         return false;

@@ -30,6 +30,10 @@ Viewer createViewer(const FlyCamera& camera);
 // Updates deltaTime and lastFrame from the timer and gives the sun program its clock.
 void updateFrameTiming(const ShaderProgram& SunShader);
 
+// After a time in which no frame ran (a minimised window, a hidden page), the next
+// frame's step counts from now: what a held key or the stick moves does not jump.
+void restartFrameClock();
+
 // Makes the render targets and the projection follow the framebuffer size and the
 // camera's zoom. Returns false while there is nothing to draw into (minimised).
 bool fitToFramebuffer(Viewer& viewer, const FlyCamera& camera, int width, int height);
