@@ -214,7 +214,7 @@ for (const size of sizes) {
       // Every query, and anything else that costs a tenth of a millisecond a frame.
       for (const { key, calls: n, ms } of calls.sort((a, b) => b.ms - a.ms)) {
         if (ms < 0.1 && !/^(get|is|check)/.test(key)) continue;
-        console.log(`    ${figure(ms, 2, 10)}  ${figure(n, 1, 13)}  ${key}`);
+        console.log(`    ${figure(ms, 2, 10)}  ${figure(n, 2, 13)}  ${key}`);
       }
     }
     continue;
