@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // How free the page's thread is, for each given web build, at the harness's 600 × 425
-// (density 1, a key: W) and on a phone (390 × 844 at density 3 in Chromium's mobile
+// (density 1, a key: W and S) and on a phone (390 × 844 at density 3 in Chromium's mobile
 // emulation, a finger on the move stick), in headless Chromium on SwiftShader:
 // - the animation-frame callback's share of the frame interval: the time the page's
 //   thread spends in the callbacks over the time from the first timed callback's start
@@ -31,7 +31,7 @@ const warmUpFrames = 5;
 const framesForMotion = 300;
 
 const sizes = [
-  { name: '600 × 425 at density 1, key W', viewport: defaultViewport, input: 'key' },
+  { name: '600 × 425 at density 1, keys W and S', viewport: defaultViewport, input: 'key' },
   {
     name: '390 × 844 at density 3 (phone), the stick',
     viewport: { width: 390, height: 844, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
@@ -116,33 +116,37 @@ async function callbackShare(session, frames) {
 }
 
 // One input held until the camera moves, then let go and the camera left to stop.
-async function inputToMotion(session, input) {
+// Forward, or back: inputs alternate, so that the camera stays about the start's view
+// and the frames cost what they cost there.
+async function inputToMotion(session, input, back) {
   const page = session.page;
+  const earlier = await thread(session, () => window.telluvaneThread.inputs.length);
   let release;
   if (input === 'key') {
-    await page.keyboard.down('w');
-    release = () => page.keyboard.up('w');
+    const key = back ? 's' : 'w';
+    await page.keyboard.down(key);
+    release = () => page.keyboard.up(key);
   } else {
-    const stick = await thread(session, () => {
+    const stick = await session.bounded('the stick', page.evaluate((edge) => {
       const r = document.getElementById('stick').getBoundingClientRect();
-      return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height * 0.1) };
-    });
+      return { x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height * edge) };
+    }, back ? 0.9 : 0.1));
     const finger = await page.touchscreen.touchStart(stick.x, stick.y);
     release = () => finger.end();
   }
   try {
-    await session.waitFor('the camera to move', () => thread(session, () => {
+    await session.waitFor('the camera to move', () => session.bounded('the page\'s record', page.evaluate((input) => {
       const { frames, inputs } = window.telluvaneThread;
-      const took = inputs.at(-1)?.took;
+      const took = inputs[input]?.took;
       const before = frames.filter((frame) => frame.at < took).at(-1);
       return before !== undefined && frames.some((frame) => frame.at > took &&
         ['x', 'y', 'z', 'yaw', 'pitch'].some((key) => frame.camera[key] !== before.camera[key]));
-    }), { withinFrames: framesForMotion });
+    }, earlier)), { withinFrames: framesForMotion });
   } finally {
     await release();
   }
   const { frames, inputs } = await thread(session, () => window.telluvaneThread);
-  const { took, handled } = inputs.at(-1);
+  const { took, handled } = inputs[earlier];
   const before = frames.filter((frame) => frame.at < took).at(-1);
   const after = frames.filter((frame) => frame.at > took);
   const moved = after.findIndex((frame) => !sameCamera(frame.camera, before.camera));
@@ -163,9 +167,9 @@ async function measure(page, size, { frames, inputs }) {
     async (session) => {
       const share = await callbackShare(session, frames);
       const motions = [];
-      for (let i = 0; i < inputs; ++i) motions.push(await inputToMotion(session, size.input));
+      for (let i = 0; i < inputs; ++i) motions.push(await inputToMotion(session, size.input, i % 2 === 1));
       const pick = (key) => median(motions.map((motion) => motion[key]));
-      return { ...share, frames: pick('frames'), fromHandler: pick('fromHandler'), ms: pick('ms'), waited: pick('waited') };
+      return { ...share, frames: pick('frames'), fromHandler: pick('fromHandler'), ms: pick('ms'), waited: pick('waited'), motions };
     },
   );
 }
@@ -227,5 +231,7 @@ for (const size of sizes) {
       `  ${page.name.padEnd(width)}  ${figure(m.callback, 1, 5)} ms  ${figure(m.interval, 1, 5)} ms  ${figure(100 * m.share, 0, 3)} %` +
         `  ${figure(m.frames, 1, 16)} ${`(${m.fromHandler.toFixed(1)})`.padStart(20)}  ${figure(m.ms, 0, 5)}  ${figure(m.waited, 1, 9)}`,
     );
+    const each = m.motions.map((motion) => `${motion.frames} (${motion.fromHandler}) ${motion.ms.toFixed(0)} ms, waited ${motion.waited.toFixed(0)}`);
+    console.log(`    each input: ${each.join(' · ')}`);
   }
 }
