@@ -4,6 +4,7 @@
 
 #include "Frame.h"
 #include "Input.h"
+#include "WebGL.h"
 
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
@@ -103,6 +104,7 @@ void moveByTouchStick() {
 }
 
 void stepBrowserFrame(void* context) {
+    reportSettledGlError();
     fitCanvasToPage();
     stepFrameCallback(context);
     moveByTouchStick();

@@ -76,8 +76,6 @@ void drawFrame(Viewer& viewer, const FrameView& frame, const FlyCamera& camera, 
     notifyStage(hook, FrameStage::composite);
 }
 
-void reportGlError() {
-    if (const GLenum error = glGetError(); error != GL_NO_ERROR) {
-        std::cout << "Error 0: 0x" << std::hex << error << std::dec << std::endl;
-    }
+void writeGlError(GLenum error) {
+    std::cout << "Error 0: 0x" << std::hex << error << std::dec << std::endl;
 }

@@ -53,5 +53,10 @@ void notifyStage(const FrameHook& hook, FrameStage stage);
 // Scene pass, blur passes and composite onto the default framebuffer.
 void drawFrame(Viewer& viewer, const FrameView& frame, const FlyCamera& camera, const FrameHook& hook = {});
 
-// Writes one pending GL error, if any.
+// The per-frame error report, after the frame's drawing: one pending GL error, if
+// any, on standard output. The desktop reads it at once (ErrorReport.cpp); the
+// browser reads it once the GPU has done the frame (ErrorReportBrowser.cpp).
 void reportGlError();
+
+// The report's line for one error.
+void writeGlError(GLenum error);

@@ -1,4 +1,4 @@
-// What the page's WebGL 2 context offers beyond the core, for the browser build.
+// What the browser build asks of the page's WebGL 2 context beyond the core.
 #pragma once
 
 // Whether 32-bit float textures may be filtered linearly: WebGL 2 allows it only with
@@ -9,3 +9,8 @@ bool fullFloatsFilter();
 // Firefox on Mesa's llvmpipe), as the renderer's unmasked name says; false where the
 // browser does not say.
 bool drawsInSoftware();
+
+// The per-frame error report's read (ErrorReportBrowser.cpp), at the start of a frame
+// before it queues any work: one pending GL error, if any, once the last frame's
+// drawing is done on the GPU, or after a number of frames in which it never was.
+void reportSettledGlError();
