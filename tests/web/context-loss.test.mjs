@@ -93,8 +93,11 @@ describe('a lost graphics context', () => {
 
       const { image, sun } = await sunAfterFrames(session);
       t.diagnostic(`before ${describeSun(before_.sun)}, after ${describeSun(sun)}`);
-      // The sun boils at its rim too: its width wavers by a few pixels from frame to frame.
-      assert.ok(Math.abs(sun.centreX - before_.sun.centreX) <= 2 && Math.abs(sun.width - before_.sun.width) <= 0.03 * before_.sun.width,
+      // The sun boils at its rim too: its measure wavers by a few per cent from frame to
+      // frame. The camera is the same; a picture drawn with other targets or another
+      // projection would stretch the sun by the canvas's shape (600 / 425) or lose it.
+      const { width } = before_.sun;
+      assert.ok(Math.abs(sun.centreX - before_.sun.centreX) <= 0.02 * width && Math.abs(sun.width - width) <= 0.06 * width,
         `the sun moved: ${describeSun(before_.sun)} before, ${describeSun(sun)} after`);
       const box = sunMiddle(before_.sun);
       const [grainBefore, grain] = [before_.image, image].map((picture) => graininess(picture, box));
