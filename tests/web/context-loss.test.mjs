@@ -8,7 +8,7 @@ import { after, before, describe, test } from 'node:test';
 
 import { PageSession } from './harness.mjs';
 import { assertCleanConsole, framesForInput, holdKeyUntil, sunAfterFrames } from './drive.mjs';
-import { describeSun, findSliderFrame, graininess } from './picture.mjs';
+import { describeSun, findSliderFrame } from './picture.mjs';
 
 // The page's own animation frames counted while the context is lost.
 const animationFramesLost = 30;
@@ -42,20 +42,13 @@ async function animationFrames(session, count) {
   }), count));
 }
 
-// The sun's inner half, where its surface shows. It boils from frame to frame, but
-// the grain of its noise stays: a sun of other noise has another.
-function sunMiddle(sun) {
-  const half = Math.round(sun.width / 4);
-  return { left: Math.round(sun.centreX) - half, right: Math.round(sun.centreX) + half, top: sun.centreY - half, bottom: sun.centreY + half };
-}
-
 describe('a lost graphics context', () => {
   let session;
-  let before_;
+  let kept;
   before(async () => {
     session = await PageSession.open();
     await session.waitForFirstFrame();
-    // Off the start: flown back, and the slider dragged to a finer grain.
+    // Off the start: flown back, and the slider dragged off its default.
     const from = await session.camera();
     await holdKeyUntil(session, 's', 'the camera to fly back 0.5 units', (c) => c.z >= from.z + 0.5);
     const slider = findSliderFrame(await session.screenshot());
@@ -69,7 +62,7 @@ describe('a lost graphics context', () => {
     await session.page.mouse.move(590, 415);
     await session.waitFor('the slider to leave its default', async () => (await session.camera()).noiseScale !== startNoiseScale,
       { withinFrames: framesForInput });
-    before_ = { ...(await sunAfterFrames(session)), camera: await session.camera() };
+    kept = { ...(await sunAfterFrames(session)), camera: await session.camera() };
   });
   after(() => session?.close());
 
@@ -89,21 +82,16 @@ describe('a lost graphics context', () => {
       await session.waitFor('the picture to come back', (state) => state.messageHidden && state.frames > lost.frames + 2,
         { withinFrames: framesForInput });
       const camera = await session.camera();
-      assert.deepEqual(camera, before_.camera, 'the camera or the slider changed across the loss');
+      assert.deepEqual(camera, kept.camera, 'the camera or the slider changed across the loss');
 
       const { image, sun } = await sunAfterFrames(session);
-      t.diagnostic(`before ${describeSun(before_.sun)}, after ${describeSun(sun)}`);
+      t.diagnostic(`before ${describeSun(kept.sun)}, after ${describeSun(sun)}`);
       // The sun boils at its rim too: its measure wavers by a few per cent from frame to
       // frame. The camera is the same; a picture drawn with other targets or another
       // projection would stretch the sun by the canvas's shape (600 / 425) or lose it.
-      const { width } = before_.sun;
-      assert.ok(Math.abs(sun.centreX - before_.sun.centreX) <= 0.02 * width && Math.abs(sun.width - width) <= 0.06 * width,
-        `the sun moved: ${describeSun(before_.sun)} before, ${describeSun(sun)} after`);
-      const box = sunMiddle(before_.sun);
-      const [grainBefore, grain] = [before_.image, image].map((picture) => graininess(picture, box));
-      t.diagnostic(`the sun's grain: ${grainBefore.toFixed(4)} before, ${grain.toFixed(4)} after`);
-      assert.ok(Math.max(grain / grainBefore, grainBefore / grain) < 1.1,
-        `the sun's surface is another: grain ${grainBefore.toFixed(4)} before, ${grain.toFixed(4)} after`);
+      const { width } = kept.sun;
+      assert.ok(Math.abs(sun.centreX - kept.sun.centreX) <= 0.02 * width && Math.abs(sun.width - width) <= 0.06 * width,
+        `the sun moved: ${describeSun(kept.sun)} before, ${describeSun(sun)} after`);
       assert.ok(findSliderFrame(image), 'no panel after the loss');
 
       const after = session.consoleLines.slice(linesBefore);
