@@ -8,8 +8,10 @@
 
 #include <GLFW/glfw3.h>
 #include <backends/imgui_impl_glfw.h>
+#include <backends/imgui_impl_opengl3.h>
 #include <emscripten.h>
 #include <emscripten/html5.h>
+#include <emscripten/html5_webgl.h>
 #include <imgui.h>
 #include <imgui_internal.h>
 
@@ -19,6 +21,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <sstream>
+#include <string>
 
 namespace {
 
@@ -103,8 +107,20 @@ void moveByTouchStick() {
          CameraMovement::Left);
 }
 
+// The page was hidden or shown: no frames came while it was hidden, and the first
+// one back steps from now rather than across the whole time away.
+bool frameClockStale = false;
+
 void stepBrowserFrame(void* context) {
+    // Lost between two frames, before the browser has said so: nothing to draw into.
+    if (emscripten_is_webgl_context_lost(emscripten_webgl_get_current_context())) {
+        return;
+    }
     reportSettledGlError();
+    if (frameClockStale) {
+        restartFrameClock();
+        frameClockStale = false;
+    }
     fitCanvasToPage();
     stepFrameCallback(context);
     moveByTouchStick();
@@ -146,6 +162,15 @@ EM_BOOL onKeyUp(int, const EmscriptenKeyboardEvent* event, void*) {
 // A page that loses the focus hears no more key releases: every key is let go.
 EM_BOOL onBlur(int, const EmscriptenFocusEvent*, void*) {
     releaseHeldKeys();
+    return EM_FALSE;
+}
+
+// A hidden page hears no key releases and runs no frames.
+EM_BOOL onVisibilityChange(int, const EmscriptenVisibilityChangeEvent* event, void*) {
+    if (event->hidden) {
+        releaseHeldKeys();
+    }
+    frameClockStale = true;
     return EM_FALSE;
 }
 
@@ -363,6 +388,52 @@ void tellPage(FrameStage stage, void* context) {
         state.noiseScale, state.planetPos.x, state.planetPos.y, state.planetPos.z);
 }
 
+// A lost graphics context (a phone short of memory, a backgrounded tab, a GPU reset)
+// takes every GPU object with it. The frames stop until the browser gives a new
+// context, which gets every object again in start-up order; the camera, the panel
+// and the scene's state carry on.
+FrameContext* runningFrames = nullptr;
+
+EM_BOOL onContextLost(int, const void*, void*) {
+    emscripten_pause_main_loop();
+    // GL calls on a lost context do nothing: deleting now only gives up the names,
+    // where deleting them once a new context has come would be a warning on it.
+    ImGui_ImplOpenGL3_DestroyDeviceObjects();
+    deleteViewerObjects(*runningFrames->viewer);
+    // Without preventDefault the browser never offers a new context.
+    return EM_TRUE;
+}
+
+// A new context has no extension enabled. Emscripten enabled at creation every one
+// the browser offered but lose_context and the debugging ones; the same again.
+void enableExtensions() {
+    const EMSCRIPTEN_WEBGL_CONTEXT_HANDLE context = emscripten_webgl_get_current_context();
+    char* offered = emscripten_webgl_get_supported_extensions();
+    std::istringstream names(offered);
+    std::free(offered);
+    for (std::string name; names >> name;) {
+        if (name.find("lose_context") == std::string::npos && name.find("debug") == std::string::npos) {
+            emscripten_webgl_enable_extension(context, name.c_str());
+        }
+    }
+}
+
+EM_BOOL onContextRestored(int, const void*, void*) {
+    enableExtensions();
+    int width = 0;
+    int height = 0;
+    glfwGetFramebufferSize(pageWindow, &width, &height);
+    onFramebufferResize(pageWindow, width, height);
+    // The sun's noise draws from the C library's generator: seeded as at start, the
+    // new sun is the one before.
+    seedNoise();
+    rebuildViewer(*runningFrames->viewer, camera);
+    ImGui_ImplOpenGL3_CreateDeviceObjects();
+    restartFrameClock();
+    emscripten_resume_main_loop();
+    return EM_TRUE;
+}
+
 } // namespace
 
 // With the hint a browser's GLFW would measure the window in CSS pixels: the page
@@ -380,6 +451,7 @@ void connectWindow(GLFWwindow* window) {
     emscripten_set_keydown_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyDown);
     emscripten_set_keyup_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onKeyUp);
     emscripten_set_blur_callback(EMSCRIPTEN_EVENT_TARGET_WINDOW, nullptr, EM_FALSE, onBlur);
+    emscripten_set_visibilitychange_callback(nullptr, EM_FALSE, onVisibilityChange);
     emscripten_set_touchstart_callback(canvasSelector, nullptr, EM_FALSE, onTouch);
     emscripten_set_touchmove_callback(canvasSelector, nullptr, EM_FALSE, onTouch);
     emscripten_set_touchend_callback(canvasSelector, nullptr, EM_FALSE, onTouch);
@@ -456,5 +528,8 @@ bool loadGlEntryPoints() {
 
 void runFrames(FrameContext& context) {
     context.hook = {tellPage, &context};
+    runningFrames = &context;
+    emscripten_set_webglcontextlost_callback(canvasSelector, nullptr, EM_FALSE, onContextLost);
+    emscripten_set_webglcontextrestored_callback(canvasSelector, nullptr, EM_FALSE, onContextRestored);
     emscripten_set_main_loop_arg(stepBrowserFrame, &context, 0, EM_TRUE);
 }

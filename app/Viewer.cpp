@@ -34,6 +34,36 @@ Viewer createViewer(const FlyCamera& camera) {
     return viewer;
 }
 
+void deleteViewerObjects(Viewer& viewer) {
+    glDeleteVertexArrays(1, &viewer.rect.rectVAO);
+    glDeleteBuffers(1, &viewer.rect.rectVBO);
+    glDeleteVertexArrays(1, &viewer.sphere.SunVAO);
+    glDeleteBuffers(1, &viewer.sphere.SunVBO);
+    glDeleteBuffers(1, &viewer.sphere.SunIndex);
+    for (const ShaderProgram* program :
+         {&viewer.SunShader, &viewer.blurShader, &viewer.PlanetShader, &viewer.bloomFinal}) {
+        glDeleteProgram(program->programId);
+    }
+    glDeleteTextures(1, &viewer.noiseTex);
+    SceneTargets& scene = viewer.targets.scene;
+    glDeleteFramebuffers(1, &scene.postProcessingFBO);
+    glDeleteTextures(1, &scene.postProcessingTexture);
+    glDeleteTextures(1, &scene.bloomTexture);
+    glDeleteRenderbuffers(1, &scene.rboDepth);
+    PingPong& pingpong = viewer.targets.pingpong;
+    glDeleteFramebuffers(2, pingpong.pingpongFBO);
+    glDeleteTextures(2, pingpong.pingpongBuffer);
+    const SceneState state = viewer.state;
+    viewer = Viewer();
+    viewer.state = state;
+}
+
+void rebuildViewer(Viewer& viewer, const FlyCamera& camera) {
+    const SceneState state = viewer.state;
+    viewer = createViewer(camera);
+    viewer.state = state;
+}
+
 void updateFrameTiming(const ShaderProgram& SunShader) {
     const float currentFrame = static_cast<float>(glfwGetTime());
     deltaTime = currentFrame - lastFrame;

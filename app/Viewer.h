@@ -27,6 +27,15 @@ struct Viewer {
 // The shader files are read from the working directory.
 Viewer createViewer(const FlyCamera& camera);
 
+// Deletes every GPU object the viewer made. On a lost context the objects went with
+// it and GL only gives up their names, so that none is used or deleted again later.
+void deleteViewerObjects(Viewer& viewer);
+
+// Builds every GPU resource again as createViewer does, with its console lines, and
+// keeps the scene's state (the slider's noise scale, the planet's place): for a new
+// context in place of a lost one.
+void rebuildViewer(Viewer& viewer, const FlyCamera& camera);
+
 // Updates deltaTime and lastFrame from the timer and gives the sun program its clock.
 void updateFrameTiming(const ShaderProgram& SunShader);
 
