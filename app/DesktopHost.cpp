@@ -14,6 +14,11 @@ void hintWindow() {
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
 }
 
+// Where no screen refreshes (Xvfb), the driver swaps at once whatever is asked.
+void syncSwapsToDisplay() {
+    glfwSwapInterval(1);
+}
+
 void connectWindow(GLFWwindow* window) {
     glfwSetKeyCallback(window, onKey);
     glfwSetScrollCallback(window, onScroll);
