@@ -47,6 +47,7 @@ package_of() {
     chroot | nproc | md5sum | timeout | stat) echo coreutils ;;
     awk) echo mawk ;;
     xrdb) echo x11-xserver-utils ;;
+    xprop) echo x11-utils ;;
     *) echo "$1" ;;
     esac
 }
