@@ -55,27 +55,49 @@ protected:
 
     std::string xdotool(const std::string& arguments) { return tvtest::xdotool(arguments, viewer.display()); }
 
-    std::string windowState() {
+    std::string x11Tool(const std::string& command) {
         int status = 0;
-        const std::string state = tvtest::runShell(
-            "DISPLAY=" + viewer.display() + " xprop -id " + viewer.windowId() + " WM_STATE 2>&1", &status);
+        const std::string output =
+            tvtest::runShell("DISPLAY=" + viewer.display() + " " + command + " 2>&1", &status);
         if (status != 0) {
-            throw std::runtime_error("xprop failed with status " + std::to_string(status) + ": " + state);
+            throw std::runtime_error(command + " failed with status " + std::to_string(status) + ": " +
+                                     output);
         }
-        return state;
+        return output;
     }
 
-    // Minimises the window the way a window manager's button does, and waits until
-    // the window manager says it is iconic. The window manager acts at once; its
-    // state not changing for stallTimeout fails the test.
-    void minimise() {
-        xdotool("windowminimize --sync " + viewer.windowId());
+    // Iconic, or shown and mapped: the window manager's state and the server's own.
+    bool inState(bool iconic) {
+        const bool iconicState =
+            x11Tool("xprop -id " + viewer.windowId() + " WM_STATE").find("window state: Iconic") !=
+            std::string::npos;
+        const bool viewable =
+            x11Tool("xwininfo -id " + viewer.windowId()).find("IsViewable") != std::string::npos;
+        return iconic ? iconicState && !viewable : !iconicState && viewable;
+    }
+
+    // The window manager acts at once; its state not changing for stallTimeout fails
+    // the test.
+    void waitForState(bool iconic) {
         const auto start = std::chrono::steady_clock::now();
-        while (windowState().find("window state: Iconic") == std::string::npos) {
+        while (!inState(iconic)) {
             ASSERT_LT(std::chrono::steady_clock::now() - start, tvtest::stallTimeout)
-                << "the window manager did not make the window iconic: " << windowState();
+                << "the window manager did not make the window " << (iconic ? "iconic" : "shown")
+                << "; viewer " << viewer.describeState();
             std::this_thread::sleep_for(50ms);
         }
+    }
+
+    // As a window manager's minimise button does it.
+    void minimise() {
+        xdotool("windowminimize --sync " + viewer.windowId());
+        waitForState(true);
+    }
+
+    // As a click on its entry in a task bar does it.
+    void showAgain() {
+        xdotool("windowactivate --sync " + viewer.windowId());
+        waitForState(false);
     }
 
     tvtest::SunSpan currentSun() {
@@ -109,7 +131,7 @@ TEST_F(MinimisedWindow, SleepsWithoutDrawingUntilShownThenDrawsTheSameViewAndEsc
     const tvtest::SunSpan shown = currentSun();
     ASSERT_GT(shown.width, 300.0f) << "no sun in the window before it was minimised";
 
-    minimise();
+    ASSERT_NO_FATAL_FAILURE(minimise());
     const long iconicFrames = viewer.framesSwapped();
     const double iconicStart = processorSeconds(pid);
     const auto spanStart = std::chrono::steady_clock::now();
@@ -123,11 +145,13 @@ TEST_F(MinimisedWindow, SleepsWithoutDrawingUntilShownThenDrawsTheSameViewAndEsc
         << "minimised, the viewer used " << used << " s of processor time in " << span
         << " s (a frame shown: " << perFrame << " s)";
 
-    // Shown again, it draws at once, the view it had.
-    xdotool("windowactivate --sync " + viewer.windowId());
+    // Shown again, it draws at once, the view it had. The sun's rim is as bright as its
+    // spinning surface there, so its measured width moves by some pixels from frame to
+    // frame; a step of the camera by the time minimised would change it by hundreds.
+    ASSERT_NO_FATAL_FAILURE(showAgain());
     viewer.requireFrames(3);
     const tvtest::SunSpan again = currentSun();
-    EXPECT_NEAR(again.width, shown.width, 4.0f) << "before: " << shown << ", after: " << again;
+    EXPECT_NEAR(again.width, shown.width, 0.03f * shown.width) << "before: " << shown << ", after: " << again;
     EXPECT_NEAR(again.centreX, shown.centreX, 4.0f) << "before: " << shown << ", after: " << again;
 
     const auto status = viewer.quit();
@@ -139,11 +163,8 @@ TEST_F(MinimisedWindow, SleepsWithoutDrawingUntilShownThenDrawsTheSameViewAndEsc
 // task bar): the viewer wakes and ends as after Escape.
 TEST_F(MinimisedWindow, TheCloseButtonEndsAMinimisedViewerWithStatusZero) {
     ASSERT_TRUE(viewer.waitUntilRunning()) << viewer.process().output() << viewer.process().errorOutput();
-    minimise();
-    int status = 0;
-    const std::string output = tvtest::runShell(
-        "DISPLAY=" + viewer.display() + " wmctrl -i -c " + viewer.windowId() + " 2>&1", &status);
-    ASSERT_EQ(status, 0) << "wmctrl failed: " << output;
+    ASSERT_NO_FATAL_FAILURE(minimise());
+    x11Tool("wmctrl -i -c " + viewer.windowId());
     const auto exit = viewer.waitForExitWithin(2);
     ASSERT_TRUE(exit.has_value()) << "the viewer did not end on the close button; viewer "
                                   << viewer.describeState();
