@@ -3,9 +3,9 @@
  * allocator's own figure, which a small leak moves at once, while resident memory
  * may not: freed start-up memory takes it in for a long time) and the swap interval
  * the viewer asked for (-1 if none) to the file named by TELLUVANE_SWAP_COUNT_FILE.
- * The driver is handed an interval of 0 whatever the viewer asks: the tests draw as
- * fast as they can, as they did before the viewer asked for vsync. A viewer that crashes leaves its stack on
- * standard error, so a crash seen once in a test run can still be told apart: ours or the driver's. */
+ * The driver is handed an interval of 0 whatever the viewer asks, so that the tests
+ * draw as fast as it can. A viewer that crashes leaves its stack on standard error,
+ * so a crash seen once in a test run can still be told apart: ours or the driver's. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <execinfo.h>
