@@ -4,7 +4,8 @@
 # the artifact into a fresh directory whose path has a space and a non-ASCII letter
 # and runs telluvane.exe under Wine on a private Xvfb, where Wine's OpenGL is Mesa's
 # llvmpipe: the window, the start-up lines, a screenshot with the sun and the panel,
-# S flies back, Escape exits 0; without Mesa's 4.6 override it exits 255.
+# S flies back, Escape exits 0; minimised under a window manager it uses no processor
+# time, and shown again it draws; without Mesa's 4.6 override it exits 255.
 # Wine runs in a fresh prefix under build/windows/; its server and the X server are
 # stopped however the script ends. As root or with sudo on Debian 12 or 13.
 set -euo pipefail
@@ -19,7 +20,7 @@ stage() {
 }
 
 # Wine first: the build finds it and makes it CTest's emulator for the tests.
-packages=(wine xvfb xauth xdotool imagemagick unzip g++ cmake libglm-dev)
+packages=(wine xvfb xauth xdotool imagemagick unzip g++ cmake libglm-dev openbox x11-utils)
 if installed wine64 || apt-cache show wine64 > /dev/null 2>&1; then
     packages+=(wine64)
 fi
@@ -32,7 +33,7 @@ for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command 
         break
     fi
 done
-for program in "$wine" wineserver wineboot Xvfb xdotool import convert unzip c++ cmake; do
+for program in "$wine" wineserver wineboot Xvfb xdotool import convert compare unzip c++ cmake openbox xprop; do
     [[ -n $program ]] && command -v "$program" > /dev/null || {
         echo "${program:-wine} is missing" >&2
         exit 1
@@ -247,6 +248,75 @@ quit_viewer
 read_failures=$(grep -c '^ERROR::SHADER::FILE_NOT_SUCESSFULLY_READ' "$log" || true)
 ((read_failures == 4)) || fail "Without its shader files the viewer reported $read_failures read failures, not 4."
 echo "The .exe alone: 4 read failures reported, ran on, exit status 0 on Escape"
+
+stage "Minimised under a window manager"
+# Minimising is a window manager's work: openbox for this stage alone, so that the
+# stages around it meet the bare server they measure on. Wine minimises its window
+# when openbox makes it iconic: the framebuffer goes to 0 x 0 and the viewer sleeps
+# in the event queue. Processor time is the Wine process's, which runs the viewer
+# and the driver's threads.
+openbox_start "$out/openbox" "$DISPLAY" || fail "openbox did not start."
+trap 'stop_viewer; openbox_stop "$out/openbox"; stop_all' EXIT
+log=$out/viewer-minimised-console.txt
+errors=$out/viewer-minimised-errors.txt
+start_viewer "$viewer_dir"
+wait_for_viewer_window
+shot=$out/viewer-minimised.png
+# sun_shows NAME: a screenshot whose middle rows hold the sun; fails after 60 without.
+sun_shows() {
+    local tries width mid
+    for ((tries = 0; ; ++tries)); do
+        kill -0 "$pid" 2> /dev/null || fail "The viewer exited $1."
+        shoot "$shot"
+        read -r width mid < <(sun_span "$shot")
+        ((width > 500)) && return 0
+        ((tries < 60)) || fail "No sun $1 after 60 screenshots (widest bright run $width px)."
+    done
+}
+sun_shows "before it was minimised"
+processor_ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
+ticks_per_second=$(getconf CLK_TCK)
+iconic() { xprop -id "$window" WM_STATE 2> /dev/null | grep -q 'window state: Iconic'; }
+timeout 20 xdotool windowminimize --sync "$window" || fail "Could not minimise the window."
+wait_pid=$pid wait_progress=output_grew wait_for iconic || fail "The window did not become iconic."
+# The frame being drawn when the window went ends; then, half a second in which the
+# process uses at most a tenth of it, while one that spins takes a whole core quiet
+# and a third of one beside a load. Without such a half second for $stall_seconds s
+# it never rests.
+rests() {
+    local before
+    before=$(processor_ticks)
+    sleep 0.5
+    (($(processor_ticks) - before <= ticks_per_second / 20))
+}
+wait_pid=$pid wait_for rests || fail "Minimised, the viewer went on using processor time."
+# Then several seconds minimised: at most a tenth of a core.
+span_start=$(processor_ticks)
+span_began=$(date +%s%N)
+sleep 4
+used=$(($(processor_ticks) - span_start))
+span=$((($(date +%s%N) - span_began) / 1000000))
+awk -v used="$used" -v tick="$ticks_per_second" -v ms="$span" 'BEGIN { exit !(used / tick <= 0.1 * ms / 1000) }' ||
+    fail "Minimised, the viewer used $used ticks of processor time in $span ms."
+echo "Minimised: $used ticks ($ticks_per_second a second) of processor time in $span ms"
+timeout 20 xdotool windowactivate --sync "$window" || fail "Could not show the window again."
+sun_shows "once shown again"
+first=$out/viewer-restored-first.png
+cp "$shot" "$first"
+# Drawing again: the sun spins, so a later picture differs.
+for ((tries = 0; ; ++tries)); do
+    kill -0 "$pid" 2> /dev/null || fail "The viewer exited once shown again."
+    shoot "$shot"
+    # The count of differing pixels, on standard error; large ones in e-notation.
+    differing=$(compare -metric AE "$first" "$shot" null: 2>&1 || true)
+    awk -v n="$differing" 'BEGIN { exit !(n + 0 > 0) }' && break
+    ((tries < 60)) || fail "Shown again, the viewer's picture did not change over 60 screenshots."
+done
+echo "Shown again: the sun is drawn, and the picture changes ($differing pixels)"
+quit_viewer
+check_console
+openbox_stop "$out/openbox"
+trap 'stop_viewer; stop_all' EXIT
 
 stage "At 200 % (Wine's LogPixels 192)"
 # Windows' display scaling as Wine keeps it. GLFW reads it as the monitor's content

@@ -440,6 +440,9 @@ EM_BOOL onContextRestored(int, const void*, void*) {
 // sizes the canvas.
 void hintWindow() {}
 
+// Animation frames pace the page; Emscripten's interval would time a main loop not made yet.
+void syncSwapsToDisplay() {}
+
 // Ties the viewer to its page: the canvas follows the page's size at the screen's
 // pixel density (capped at 2) and the panel follows that density, a click locks the
 // pointer, Tab frees and locks it, the wheel zooms in the desktop's steps, keys reach

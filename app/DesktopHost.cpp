@@ -5,8 +5,36 @@
 #include "Frame.h"
 #include "GlApi.h"
 #include "Input.h"
+#include "Viewer.h"
 
 #include <GLFW/glfw3.h>
+
+namespace {
+
+bool iconified = false;
+
+void onIconify(GLFWwindow*, int isIconified) {
+    iconified = isIconified == GLFW_TRUE;
+}
+
+// Minimised: iconified on X11 and Windows, and a framebuffer of no pixels on
+// Windows. Wayland tells a client neither (see docs/running.md).
+bool unseen() {
+    return iconified || framebufferWidth <= 0 || framebufferHeight <= 0;
+}
+
+// Sleeps in the event queue until the window shows again or is asked to close:
+// nothing ticks meanwhile, since the planet and the sun follow the clock. The
+// first frame after it counts its step from now, so that a key held meanwhile
+// moves the camera by one frame's worth, not by the time unseen.
+void waitWhileUnseen(GLFWwindow* window) {
+    while (unseen() && !glfwWindowShouldClose(window)) {
+        glfwWaitEvents();
+    }
+    restartFrameClock();
+}
+
+} // namespace
 
 void hintWindow() {
     // Where windows are measured in pixels (Windows, X11) a scaled desktop expects
@@ -14,7 +42,14 @@ void hintWindow() {
     glfwWindowHint(GLFW_SCALE_TO_MONITOR, GLFW_TRUE);
 }
 
+// Where no screen refreshes (Xvfb), the driver swaps at once whatever is asked.
+void syncSwapsToDisplay() {
+    glfwSwapInterval(1);
+}
+
 void connectWindow(GLFWwindow* window) {
+    glfwSetWindowIconifyCallback(window, onIconify);
+    iconified = glfwGetWindowAttrib(window, GLFW_ICONIFIED) == GLFW_TRUE;
     glfwSetKeyCallback(window, onKey);
     glfwSetScrollCallback(window, onScroll);
     glfwSetWindowContentScaleCallback(window, onContentScaleChange);
@@ -37,6 +72,10 @@ bool loadGlEntryPoints() {
 
 void runFrames(FrameContext& context) {
     while (!glfwWindowShouldClose(context.window)) {
+        if (unseen()) {
+            waitWhileUnseen(context.window);
+            continue;
+        }
         stepFrame(context);
     }
 }

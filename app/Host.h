@@ -9,6 +9,10 @@ struct GLFWwindow;
 // Window hints beyond the GL context's, before the window is made.
 void hintWindow();
 
+// Asks for one swap per refresh of the display (vsync), once the context is
+// current: a viewer that swaps faster than the screen shows frames only spends power.
+void syncSwapsToDisplay();
+
 // Connects the input and size events that the host delivers its own way, after
 // the callbacks every host registers and before the UI backend chains to them.
 void connectWindow(GLFWwindow* window);

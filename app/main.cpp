@@ -42,6 +42,7 @@ int main() {
         return -1;
     }
     glfwMakeContextCurrent(window);
+    syncSwapsToDisplay();
     glfwGetFramebufferSize(window, &framebufferWidth, &framebufferHeight);
 
     // Our callbacks go in first: the UI backend chains to them from its own.

@@ -21,6 +21,8 @@ GLFWwindow* createHiddenWindow(int major, int minor, GlProfile profile, int widt
         return nullptr;
     }
     glfwMakeContextCurrent(window);
+    // Benchmarks and GL tests draw as fast as the driver can, whatever its default.
+    glfwSwapInterval(0);
     if (core && gladLoadGL(glfwGetProcAddress) == 0) {
         glfwDestroyWindow(window);
         return nullptr;

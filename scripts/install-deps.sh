@@ -24,6 +24,9 @@ build=(build-essential cmake pkg-config python3-glad libglfw3-dev libimgui-dev l
 packages=("${build[@]}" libgl1-mesa-dri xvfb xauth xdotool imagemagick mesa-utils)
 if [[ ${1:-} == --tests ]]; then
     packages+=(libgtest-dev libgmock-dev libbenchmark-dev glslang-tools clang valgrind x11-xserver-utils)
+    # A window manager to minimise the viewer's window, its state read with xprop and
+    # its close button pressed with wmctrl.
+    packages+=(openbox x11-utils wmctrl)
     # Mesa's OpenGL over Vulkan (Zink, on the lavapipe software driver) for the zink
     # test run, which is Debian 13's alone.
     if [[ $(. /etc/os-release && echo "${VERSION_CODENAME:-}") != bookworm ]]; then

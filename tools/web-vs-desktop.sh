@@ -28,10 +28,10 @@ count_file=$work/swaps
 (cd "$root/build/default/app" && LD_PRELOAD=$counter TELLUVANE_SWAP_COUNT_FILE=$count_file \
     exec "$viewer" > "$work/console.txt" 2>&1) &
 pid=$!
-# The counter's file: frames swapped, then heap bytes in use.
+# The counter's file: frames swapped, then heap bytes in use and the swap interval asked for.
 swaps() {
-    local frames=0 heap
-    read -r frames heap 2> /dev/null < "$count_file" || true
+    local frames=0 rest
+    read -r frames rest 2> /dev/null < "$count_file" || true
     echo "${frames:-0}"
 }
 reached() { (($(swaps) >= $1)); }

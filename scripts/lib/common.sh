@@ -47,6 +47,7 @@ package_of() {
     chroot | nproc | md5sum | timeout | stat) echo coreutils ;;
     awk) echo mawk ;;
     xrdb) echo x11-xserver-utils ;;
+    xprop) echo x11-utils ;;
     *) echo "$1" ;;
     esac
 }
@@ -264,6 +265,41 @@ xvfb_stop() {
         stop_process "$(cat "$dir/pid")" Xvfb
         rm -f "$dir/pid" "$dir/display" "$dir/displayfd"
         rm -rf "$dir/runtime"
+    fi
+}
+
+# openbox_start DIR DISPLAY: the window manager openbox on DISPLAY, with its own
+# default settings whatever the user's (its configuration and cache in DIR), once
+# it manages the screen; openbox_stop DIR ends it. Minimising a window is a window
+# manager's work, and an Xvfb has none.
+openbox_start() {
+    local dir=$1 display=$2
+    need openbox xprop setsid
+    mkdir -p "$dir/config" "$dir/cache"
+    DISPLAY=$display XDG_CONFIG_HOME=$dir/config XDG_CACHE_HOME=$dir/cache \
+        setsid openbox --sm-disable > "$dir/openbox.log" 2>&1 < /dev/null &
+    echo $! > "$dir/openbox.pid"
+    # A window manager names itself on a check window that the root points to; the
+    # root's pointer alone may be left from one that has gone.
+    openbox_managing() {
+        local check
+        check=$(DISPLAY=$display xprop -root _NET_SUPPORTING_WM_CHECK 2> /dev/null | awk '/window id/ { print $NF }')
+        [[ -n $check ]] && DISPLAY=$display xprop -id "$check" _NET_WM_NAME 2> /dev/null | grep -q '"Openbox"'
+    }
+    openbox_log_grew() { file_grew "$dir/openbox.log"; }
+    if ! wait_pid=$(cat "$dir/openbox.pid") wait_progress=openbox_log_grew wait_for openbox_managing; then
+        echo "openbox did not start on $display; its log:" >&2
+        cat "$dir/openbox.log" >&2
+        openbox_stop "$dir"
+        return 1
+    fi
+}
+
+openbox_stop() {
+    local dir=$1
+    if [[ -f $dir/openbox.pid ]]; then
+        stop_process "$(cat "$dir/openbox.pid")" openbox
+        rm -f "$dir/openbox.pid"
     fi
 }
 

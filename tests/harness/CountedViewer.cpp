@@ -40,6 +40,15 @@ long long CountedViewer::heapBytesInUse() const {
     return bytes;
 }
 
+std::optional<int> CountedViewer::swapIntervalAsked() const {
+    std::ifstream file(frameCountPath_);
+    long frames = 0;
+    long long bytes = 0;
+    int interval = -1;
+    file >> frames >> bytes >> interval;
+    return interval >= 0 ? std::optional<int>(interval) : std::nullopt;
+}
+
 bool CountedViewer::waitOnProgress(const std::function<bool()>& done) {
     const auto mark = [&] { return std::pair(framesSwapped(), process_->outputBytes()); };
     auto last = mark();

@@ -25,6 +25,9 @@ public:
     // Bytes of the viewer's C heap in use at its last swap (meaningless under a
     // sanitizer, whose allocator the count does not see).
     long long heapBytesInUse() const;
+    // The swap interval the viewer asked for, as of its last swap; nothing when it
+    // asked for none. The driver is handed 0 whatever it asked.
+    std::optional<int> swapIntervalAsked() const;
     // Polls until done() holds; false when the viewer exits first or shows no
     // progress (a new frame, new output) for stallTimeout.
     bool waitOnProgress(const std::function<bool()>& done);

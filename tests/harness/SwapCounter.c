@@ -1,10 +1,11 @@
 /* Preloaded into every viewer the end-to-end tests start: counts swapped frames and,
- * after every swap, writes the count and the bytes the C heap holds in use (the
+ * after every swap, writes the count, the bytes the C heap holds in use (the
  * allocator's own figure, which a small leak moves at once, while resident memory
- * may not: freed start-up memory takes it in for a long time) to the file named by
- * TELLUVANE_SWAP_COUNT_FILE. A viewer that crashes leaves its stack on standard
- * error, so a crash seen once in a test run can still be told apart: ours or the
- * driver's. */
+ * may not: freed start-up memory takes it in for a long time) and the swap interval
+ * the viewer asked for (-1 if none) to the file named by TELLUVANE_SWAP_COUNT_FILE.
+ * The driver is handed an interval of 0 whatever the viewer asks, so that the tests
+ * draw as fast as it can. A viewer that crashes leaves its stack on standard error,
+ * so a crash seen once in a test run can still be told apart: ours or the driver's. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -17,6 +18,17 @@
 #include <unistd.h>
 
 typedef struct GLFWwindow GLFWwindow;
+
+static int intervalAsked = -1;
+
+void glfwSwapInterval(int interval) {
+    static void (*real)(int) = NULL;
+    if (real == NULL) {
+        real = (void (*)(int))dlsym(RTLD_NEXT, "glfwSwapInterval");
+    }
+    intervalAsked = interval;
+    real(0);
+}
 
 void glfwSwapBuffers(GLFWwindow* window) {
     static void (*real)(GLFWwindow*) = NULL;
@@ -35,7 +47,8 @@ void glfwSwapBuffers(GLFWwindow* window) {
         const struct mallinfo2 heap = mallinfo2();
         char text[64];
         /* Fixed widths: each write covers the whole of the last one. */
-        const int n = snprintf(text, sizeof text, "%12ld %20zu\n", frames, heap.uordblks + heap.hblkhd);
+        const int n = snprintf(text, sizeof text, "%12ld %20zu %4d\n", frames, heap.uordblks + heap.hblkhd,
+                               intervalAsked);
         if (pwrite(fd, text, (size_t)n, 0) < 0) {
             fd = -1;
         }

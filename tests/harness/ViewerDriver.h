@@ -40,6 +40,7 @@ public:
     // The viewer's frames, heap, progress and state (see CountedViewer).
     long framesSwapped() const { return countedViewer().framesSwapped(); }
     long long heapBytesInUse() const { return countedViewer().heapBytesInUse(); }
+    std::optional<int> swapIntervalAsked() const { return countedViewer().swapIntervalAsked(); }
     bool waitForFrames(long count) { return countedViewer().waitForFrames(count); }
     void requireFrames(long count) { countedViewer().requireFrames(count); }
     std::optional<int> waitForExit() { return countedViewer().waitForExit(); }
