@@ -1,7 +1,7 @@
 // A page hidden while a finger holds the touch stick: the stick lets go, and the
 // camera does not fly across the time away once the page is shown again. Headless
 // Chromium hides a page, with visibilitychange, when another tab is brought to the
-// front or its window is minimised, and the focus goes first (blur). A browser may
+// front or its window is minimised, and the focus goes too (blur). A browser may
 // hide a page that has no focus to lose (a phone switching apps): kept from the blur,
 // the hide alone lets go of the stick and of a held key.
 import assert from 'node:assert/strict';
@@ -32,8 +32,10 @@ async function keepPageLog(page) {
     window.addEventListener('blur', (event) => {
       if (window.telluvaneKeepBlur && event.target === window) event.stopImmediatePropagation();
     }, { capture: true });
-    const stamp = (time) => {
-      log.frameStamps.push(time);
+    // Stamped when the callback runs, as the viewer's clock is read, not at the frame's
+    // start: a callback the thread runs late makes the viewer's step longer too.
+    const stamp = () => {
+      log.frameStamps.push(performance.now());
       log.frameStamps.splice(0, log.frameStamps.length - 20);
       requestAnimationFrame(stamp);
     };
@@ -126,8 +128,9 @@ describe('a page hidden with a finger on the stick', () => {
           longest = longestFrameInterval(hidden.frameStamps);
           assert.deepEqual(hidden.stick, { forward: 0, right: 0 }, 'the stick still pushed while the page is hidden');
           assert.equal(hidden.knob, '', 'the stick\'s knob still pushed while the page is hidden');
-          // The test's log hears a blur the page is kept from.
-          assert.deepEqual(hidden.events.slice(eventsBefore), ['blur', 'hidden'], 'the events of the hide');
+          // The test's log hears a blur the page is kept from. Which of the two comes
+          // first is the browser's choice: a minimised window has given either.
+          assert.deepEqual(hidden.events.slice(eventsBefore).sort(), ['blur', 'hidden'], 'the events of the hide');
           const awayFor = Math.max(hiddenMillisecondsAtLeast, hiddenFramesAtLeast * longest);
           await session.waitFor(`the page to stay hidden ${Math.round(awayFor)} ms`,
             async () => (await pageLog(session)).now - hidden.hiddenAt >= awayFor);
@@ -140,8 +143,8 @@ describe('a page hidden with a finger on the stick', () => {
         const back = await session.camera();
         // The camera the page reports is taken before the frame's stick step, so the
         // last step before the hide shows after it: a frame's worth, at the longest
-        // interval between the page's frames up to the hide, with room for the viewer's
-        // clock, which is not the animation frame's.
+        // interval between the page's frames up to the hide, with half as much again for
+        // the time between a callback's stamp and the viewer's read of its clock.
         const frameWorth = (1.5 * stickSpeed * longest) / 1000;
         t.diagnostic(`frames up to ${longest.toFixed(0)} ms apart (${frameWorth.toFixed(3)} units of flight); ` +
           `moved ${distance(atHide, back).toFixed(3)} after the page came back`);
