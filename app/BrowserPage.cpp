@@ -107,6 +107,23 @@ void moveByTouchStick() {
          CameraMovement::Left);
 }
 
+// The page shows progress until the first frame and reads the camera, and the noise
+// scale the panel gives the planet, for its tests; and where the planet is, which
+// passes in front of the sun and behind it as it orbits. Told once the frame's input
+// has moved the camera, the stick's step too: the camera the next frame looks from.
+void tellPage(const FrameContext& context) {
+    const SceneState& state = context.viewer->state;
+    EM_ASM(
+        {
+            if (Module.onFrame) {
+                Module.onFrame({x : $0, y : $1, z : $2, yaw : $3, pitch : $4, zoom : $5, noiseScale : $6},
+                               {x : $7, y : $8, z : $9});
+            }
+        },
+        camera.position.x, camera.position.y, camera.position.z, camera.yaw, camera.pitch, camera.zoom,
+        state.noiseScale, state.planetPos.x, state.planetPos.y, state.planetPos.z);
+}
+
 // The page was hidden or shown: no frames came while it was hidden, and the first
 // one back steps from now rather than across the whole time away.
 bool frameClockStale = false;
@@ -124,6 +141,7 @@ void stepBrowserFrame(void* context) {
     fitCanvasToPage();
     stepFrameCallback(context);
     moveByTouchStick();
+    tellPage(*static_cast<FrameContext*>(context));
 }
 
 // Browsers grant the pointer lock only while they handle a click or a key.
@@ -369,25 +387,6 @@ EM_BOOL onTouch(int type, const EmscriptenTouchEvent* event, void*) {
     return EM_TRUE;
 }
 
-// The page shows progress until the first frame and reads the camera, and the noise
-// scale the panel gives the planet, for its tests; and where the planet is, which
-// passes in front of the sun and behind it as it orbits.
-void tellPage(FrameStage stage, void* context) {
-    if (stage != FrameStage::finished) {
-        return;
-    }
-    const SceneState& state = static_cast<FrameContext*>(context)->viewer->state;
-    EM_ASM(
-        {
-            if (Module.onFrame) {
-                Module.onFrame({x : $0, y : $1, z : $2, yaw : $3, pitch : $4, zoom : $5, noiseScale : $6},
-                               {x : $7, y : $8, z : $9});
-            }
-        },
-        camera.position.x, camera.position.y, camera.position.z, camera.yaw, camera.pitch, camera.zoom,
-        state.noiseScale, state.planetPos.x, state.planetPos.y, state.planetPos.z);
-}
-
 // A lost graphics context (a phone short of memory, a backgrounded tab, a GPU reset)
 // takes every GPU object with it. The frames stop until the browser gives a new
 // context, which gets every object again in start-up order; the camera, the panel
@@ -530,7 +529,6 @@ bool loadGlEntryPoints() {
 }
 
 void runFrames(FrameContext& context) {
-    context.hook = {tellPage, &context};
     runningFrames = &context;
     emscripten_set_webglcontextlost_callback(canvasSelector, nullptr, EM_FALSE, onContextLost);
     emscripten_set_webglcontextrestored_callback(canvasSelector, nullptr, EM_FALSE, onContextRestored);

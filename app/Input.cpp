@@ -208,19 +208,12 @@ void onCursorMove(GLFWwindow* window, double x, double y) {
     camera.turn(xOffset, yOffset, true);
 }
 
-namespace {
-
 // GLFW's X11 platform gives an enter the pointer's place in the window, while a
 // captured cursor otherwise moves a virtual one, which then jumps to that place.
 // Measured from the last virtual place, the enter would turn the view by the
 // distance between the two: a minimised window shown again under the pointer
-// turned a few degrees, or away from the sun. The enter's place is only recorded.
-void recordPlaceOfEnter() {
-    firstMouse = true;
-}
-
-} // namespace
-
+// turned a few degrees, or away from the sun. There the enter's place is only
+// recorded, as a first motion is (firstMouse).
 void onCursorEnter(GLFWwindow* window, int entered) {
     if (entered == GLFW_FALSE || !cursorCaptured) {
         return;
@@ -232,7 +225,7 @@ void onCursorEnter(GLFWwindow* window, int entered) {
     // nothing. Leaving the mode and entering it again locks the new pointer. X11
     // keeps its grab across devices and needs none of this.
     if (glfwGetPlatform() == GLFW_PLATFORM_X11) {
-        recordPlaceOfEnter();
+        firstMouse = true;
     }
     if (glfwGetPlatform() != GLFW_PLATFORM_WAYLAND) {
         return;
@@ -254,7 +247,7 @@ void onCursorEnter(GLFWwindow* window, int entered) {
     // GLFW 3.3's X11 build: the grab outlives any device change.
     (void)window;
     if constexpr (!pageOwnsPointer) {
-        recordPlaceOfEnter();
+        firstMouse = true;
     }
 #endif
 }

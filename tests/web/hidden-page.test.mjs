@@ -21,9 +21,12 @@ const hiddenMillisecondsAtLeast = 1000;
 async function keepPageLog(page) {
   await page.evaluateOnNewDocument(() => {
     const log = (window.telluvaneTestLog = { events: [], hiddenAt: null, frameStamps: [] });
+    // A page shown again starts its frame stamps anew: the gap of the last hide is no
+    // frame interval.
     document.addEventListener('visibilitychange', () => {
       log.events.push(document.visibilityState);
       if (document.hidden) log.hiddenAt = performance.now();
+      else log.frameStamps = [];
     });
     // The window's own blur; an element's, which does not bubble, is heard here too.
     window.addEventListener('blur', (event) => event.target === window && log.events.push('blur'), { capture: true });
@@ -141,11 +144,11 @@ describe('a page hidden with a finger on the stick', () => {
           { withinFrames: framesForInput });
         await session.waitForFrames(3);
         const back = await session.camera();
-        // The camera the page reports is taken before the frame's stick step, so the
-        // last step before the hide shows after it: a frame's worth, at the longest
-        // interval between the page's frames up to the hide, with half as much again for
-        // the time between a callback's stamp and the viewer's read of its clock.
-        const frameWorth = (1.5 * stickSpeed * longest) / 1000;
+        // The page reports the camera after each frame's steps, so all that may move it
+        // after the hide is the first frame back: at most a frame's worth of what is
+        // held, at the longest interval between the page's frames up to the hide, with
+        // half as much again for the viewer's clock, read a little later in the frame.
+        const frameWorth = (1.5 * (key ? 2 : 1) * stickSpeed * longest) / 1000;
         t.diagnostic(`frames up to ${longest.toFixed(0)} ms apart (${frameWorth.toFixed(3)} units of flight); ` +
           `moved ${distance(atHide, back).toFixed(3)} after the page came back`);
         assert.ok(distance(atHide, back) <= frameWorth,
