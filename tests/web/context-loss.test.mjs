@@ -7,23 +7,12 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { PageSession } from './harness.mjs';
-import { assertCleanConsole, framesForInput, holdKeyUntil, sunAfterFrames } from './drive.mjs';
+import { assertCleanConsole, framesForInput, holdKeyUntil, startupLines, sunAfterFrames } from './drive.mjs';
 import { describeSun, findSliderFrame } from './picture.mjs';
 
 // The page's own animation frames counted while the context is lost.
 const animationFramesLost = 30;
 const startNoiseScale = 3;
-
-// Lines of the viewer's start-up, which the rebuild in a new context prints again.
-const startupLines = [
-  /^OpenGL Version: .*WebGL 2\.0/,
-  /^Post-processing framebuffer complete$/,
-  /^Max draw buffers supported: [0-9]+$/,
-  /^Draw buffer 0: 36064$/,
-  /^Draw buffer 1: 36065$/,
-  /^Ping-pong\[0 framebuffer complete$/,
-  /^Ping-pong\[1 framebuffer complete$/,
-];
 
 async function loseContext(session, how) {
   await session.bounded(`the context to be ${how === 'loseContext' ? 'lost' : 'restored'}`, session.page.evaluate((call) => {

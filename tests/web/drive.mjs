@@ -67,6 +67,19 @@ export async function sunAfterFrames(session, frames = 2) {
 // the allowance is a second's frames; a flight is measured in time, and even at 60
 // frames a second takes well under its allowance to cover a few units.
 export const framesForInput = 60;
+
+// Lines the viewer prints at start-up, in its order, as the desktop's viewer does;
+// a page given a new graphics context prints them again.
+export const startupLines = [
+  /^OpenGL Version: .*WebGL 2\.0/,
+  /^Post-processing framebuffer complete$/,
+  /^Max draw buffers supported: [0-9]+$/,
+  /^Draw buffer 0: 36064$/,
+  /^Draw buffer 1: 36065$/,
+  /^Ping-pong\[0 framebuffer complete$/,
+  /^Ping-pong\[1 framebuffer complete$/,
+];
+
 const framesForAFlight = 300;
 
 // Holds a key down, as `press` and `release` send it, until the camera has gone

@@ -47,12 +47,23 @@ function instrument() {
   };
 }
 
+// A page whose WebGL calls the test sees, once it has drawn.
+async function openInstrumentedPage() {
+  const session = await PageSession.open({ beforeLoad: (page) => page.evaluateOnNewDocument(instrument) });
+  try {
+    await session.waitForFirstFrame();
+    await session.waitForFrames(2);
+  } catch (error) {
+    await session.close();
+    throw error;
+  }
+  return session;
+}
+
 describe('the page\'s frames and the GPU', () => {
   let session;
   before(async () => {
-    session = await PageSession.open({ beforeLoad: (page) => page.evaluateOnNewDocument(instrument) });
-    await session.waitForFirstFrame();
-    await session.waitForFrames(2);
+    session = await openInstrumentedPage();
   });
   after(() => session?.close());
 
@@ -141,9 +152,7 @@ describe('the page\'s frames and the GPU', () => {
 describe('a context lost and restored', () => {
   let session;
   before(async () => {
-    session = await PageSession.open({ beforeLoad: (page) => page.evaluateOnNewDocument(instrument) });
-    await session.waitForFirstFrame();
-    await session.waitForFrames(2);
+    session = await openInstrumentedPage();
   });
   after(() => session?.close());
 

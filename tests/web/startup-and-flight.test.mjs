@@ -5,19 +5,10 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { PageSession } from './harness.mjs';
-import { assertNoPageErrors, framesForInput, holdKeyUntil, pointerLocked, sunAfterFrames, waitForPointerLock } from './drive.mjs';
+import {
+  assertNoPageErrors, framesForInput, holdKeyUntil, pointerLocked, startupLines, sunAfterFrames, waitForPointerLock,
+} from './drive.mjs';
 import { describeSun, findSliderFrame, glowBeside, luminance, sunRoundness } from './picture.mjs';
-
-// Lines the desktop viewer prints at start-up, in its order.
-const startupLines = [
-  /^OpenGL Version: .*WebGL 2\.0/,
-  /^Post-processing framebuffer complete$/,
-  /^Max draw buffers supported: [0-9]+$/,
-  /^Draw buffer 0: 36064$/,
-  /^Draw buffer 1: 36065$/,
-  /^Ping-pong\[0 framebuffer complete$/,
-  /^Ping-pong\[1 framebuffer complete$/,
-];
 
 describe('a visitor with a browser that has everything', () => {
   let session;
