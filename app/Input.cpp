@@ -215,7 +215,8 @@ namespace {
 // Measured from the last virtual place, the enter would turn the view by the
 // distance between the two: a minimised window shown again under the pointer
 // turned a few degrees, or away from the sun. The enter's place is only recorded.
-void recordPlaceOfEnter() {
+// The page's build, where the browser owns the pointer, never calls it.
+[[maybe_unused]] void recordPlaceOfEnter() {
     firstMouse = true;
 }
 
