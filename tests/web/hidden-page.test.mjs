@@ -145,7 +145,9 @@ describe('a page hidden with a finger on the stick', () => {
         // last step before the hide shows after it: a frame's worth, at the longest
         // interval between the page's frames up to the hide, with half as much again for
         // the time between a callback's stamp and the viewer's read of its clock.
-        const frameWorth = (1.5 * stickSpeed * longest) / 1000;
+        // A held S flies back as the stick does, and their steps add.
+        const speed = key ? 2 * stickSpeed : stickSpeed;
+        const frameWorth = (1.5 * speed * longest) / 1000;
         t.diagnostic(`frames up to ${longest.toFixed(0)} ms apart (${frameWorth.toFixed(3)} units of flight); ` +
           `moved ${distance(atHide, back).toFixed(3)} after the page came back`);
         assert.ok(distance(atHide, back) <= frameWorth,
