@@ -65,4 +65,7 @@ private:
 // status goes to *status when given.
 std::string runShell(const std::string& command, int* status = nullptr);
 
+// User and system time the process has used so far, in seconds (/proc/PID/stat).
+double processorSeconds(pid_t pid);
+
 } // namespace tvtest

@@ -4,7 +4,8 @@
  * may not: freed start-up memory takes it in for a long time) and the swap interval
  * the viewer asked for (-1 if none) to the file named by TELLUVANE_SWAP_COUNT_FILE.
  * The driver is handed an interval of 0 whatever the viewer asks, so that the tests
- * draw as fast as it can. A viewer that crashes leaves its stack on standard error,
+ * draw as fast as it can, unless TELLUVANE_SWAP_INTERVAL_AS_ASKED is 1: then it gets
+ * the viewer's own, for a test of what vsync does. A viewer that crashes leaves its stack on standard error,
  * so a crash seen once in a test run can still be told apart: ours or the driver's. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
@@ -27,7 +28,8 @@ void glfwSwapInterval(int interval) {
         real = (void (*)(int))dlsym(RTLD_NEXT, "glfwSwapInterval");
     }
     intervalAsked = interval;
-    real(0);
+    const char* asAsked = getenv("TELLUVANE_SWAP_INTERVAL_AS_ASKED");
+    real(asAsked != NULL && strcmp(asAsked, "1") == 0 ? interval : 0);
 }
 
 void glfwSwapBuffers(GLFWwindow* window) {

@@ -212,18 +212,31 @@ std::string WaylandViewer::run(const std::string& command) {
     return output;
 }
 
-std::string WaylandViewer::windowShell() {
-    // Prints the shell of the viewer's window titled "Telluvane", or nothing.
+std::string WaylandViewer::windowField(const std::string& field) {
     const std::string script = "import json, sys\n"
                                "def walk(node):\n"
                                "    if node.get('pid') == " +
                                std::to_string(viewer_->process().pid()) +
                                " and node.get('name') == 'Telluvane':\n"
-                               "        print(node.get('shell'))\n"
+                               "        print(node.get('" +
+                               field +
+                               "'))\n"
                                "    for child in node.get('nodes', []) + node.get('floating_nodes', []):\n"
                                "        walk(child)\n"
                                "walk(json.load(sys.stdin))\n";
     return run("swaymsg -t get_tree -r | python3 -c " + quoted(script));
+}
+
+std::string WaylandViewer::windowShell() {
+    return windowField("shell");
+}
+
+bool WaylandViewer::windowVisible() {
+    return windowField("visible") == "True\n";
+}
+
+void WaylandViewer::onWindow(const std::string& command) {
+    run("swaymsg " + quoted("[pid=" + std::to_string(viewer_->process().pid()) + "] " + command));
 }
 
 bool WaylandViewer::waitUntilRunning() {

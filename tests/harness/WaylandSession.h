@@ -92,6 +92,11 @@ public:
     bool waitUntilRunning() override;
     // The shell of the viewer's window as sway reports it (e.g. "xdg_shell").
     std::string windowShell();
+    // Whether sway shows the viewer's window: false in the scratchpad or on a
+    // workspace not in view.
+    bool windowVisible();
+    // Runs a sway command on the viewer's window ("move scratchpad").
+    void onWindow(const std::string& command);
 
     void pressKey(const std::string& key) override;
     void releaseKey(const std::string& key) override;
@@ -110,6 +115,9 @@ private:
     CountedViewer& countedViewer() const override { return *viewer_; }
     // Runs a command with the compositor's environment; throws with its output on failure.
     std::string run(const std::string& command);
+    // A field of the viewer's window titled "Telluvane" in sway's tree, as Python
+    // prints it; nothing when there is no such window.
+    std::string windowField(const std::string& field);
 };
 
 } // namespace tvtest

@@ -9,9 +9,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -22,26 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// User and system time the process has used so far, in seconds.
-double processorSeconds(pid_t pid) {
-    std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-    const std::string stat{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-    // The fields after the command name, which is in brackets and may hold spaces,
-    // start with the state (field 3); utime and stime are fields 14 and 15.
-    const std::size_t nameEnd = stat.rfind(')');
-    if (nameEnd == std::string::npos) {
-        throw std::runtime_error("no /proc/" + std::to_string(pid) + "/stat to read");
-    }
-    std::istringstream fields(stat.substr(nameEnd + 1));
-    std::string skipped;
-    for (int field = 3; field < 14; ++field) {
-        fields >> skipped;
-    }
-    long long user = 0;
-    long long system = 0;
-    fields >> user >> system;
-    return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
-}
+using tvtest::processorSeconds;
 
 tvtest::ViewerOptions underWindowManager() {
     tvtest::ViewerOptions options;

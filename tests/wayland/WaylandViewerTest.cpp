@@ -17,6 +17,7 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -237,6 +238,50 @@ TEST(WaylandDecorations, TheWindowDrawsItsOwnTitleBarWithACloseButton) {
     const std::optional<int> status = viewer.quit();
     ASSERT_TRUE(status.has_value()) << "Escape did not close the viewer";
     EXPECT_EQ(*status, 0);
+    EXPECT_EQ(viewer.process().errorOutput(), "");
+}
+
+// Wayland tells a client nothing when its window is hidden, and GLFW reports it as
+// shown; with vsync the compositor's frame callbacks, which a hidden surface does
+// not get, hold the swap. Here the driver gets the viewer's own interval. In sway's
+// scratchpad the viewer swaps at most the frame it was drawing, and its processor
+// time over several seconds stays under that frame's share (the mean of the frames
+// drawn before, measured in this run) plus a tenth of a core: one that swaps at
+// once goes on drawing unseen at full cost. Shown again it draws, and Escape ends it
+// with status 0.
+TEST(WaylandHiddenWindow, InTheScratchpadItSwapsNothingAndRestsThenDrawsAgainAndEscapeQuits) {
+    tvtest::WaylandViewer viewer({{"TELLUVANE_SWAP_INTERVAL_AS_ASKED", "1"}});
+    ASSERT_TRUE(viewer.waitUntilRunning()) << viewer.describeState();
+    EXPECT_EQ(viewer.swapIntervalAsked(), 1) << "the viewer did not ask for vsync";
+
+    const pid_t pid = viewer.process().pid();
+    const double shownStart = tvtest::processorSeconds(pid);
+    const long shownFrames = viewer.framesSwapped();
+    viewer.requireFrames(10);
+    const double perFrame = (tvtest::processorSeconds(pid) - shownStart) /
+                            static_cast<double>(viewer.framesSwapped() - shownFrames);
+
+    // sway acts on the command before it answers; the tree says so.
+    viewer.onWindow("move scratchpad");
+    ASSERT_FALSE(viewer.windowVisible()) << "the window still shows after a move to the scratchpad";
+    const long hiddenFrames = viewer.framesSwapped();
+    const double hiddenStart = tvtest::processorSeconds(pid);
+    const auto spanStart = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(4s);
+    const double span = std::chrono::duration<double>(std::chrono::steady_clock::now() - spanStart).count();
+    const double used = tvtest::processorSeconds(pid) - hiddenStart;
+    ASSERT_TRUE(viewer.process().running()) << viewer.describeState();
+    EXPECT_LE(viewer.framesSwapped(), hiddenFrames + 1) << "frames were swapped while the window was hidden";
+    EXPECT_LE(used, perFrame + 0.1 * span) << "hidden, the viewer used " << used << " s of processor time in "
+                                           << span << " s (a frame shown: " << perFrame << " s)";
+
+    viewer.onWindow("scratchpad show, floating disable");
+    ASSERT_TRUE(viewer.windowVisible()) << "the window did not show again";
+    viewer.requireFrames(3);
+    EXPECT_GT(settledSun(viewer).width, 500.0f) << "no sun in the window shown again";
+    const std::optional<int> status = viewer.quit();
+    ASSERT_TRUE(status.has_value()) << "Escape did not close the viewer shown again";
+    EXPECT_EQ(*status, 0) << viewer.process().output();
     EXPECT_EQ(viewer.process().errorOutput(), "");
 }
 
