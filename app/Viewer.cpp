@@ -34,7 +34,7 @@ Viewer createViewer(const FlyCamera& camera) {
     return viewer;
 }
 
-void deleteViewerObjects(Viewer& viewer) {
+void deleteViewerObjects(const Viewer& viewer) {
     glDeleteVertexArrays(1, &viewer.rect.rectVAO);
     glDeleteBuffers(1, &viewer.rect.rectVBO);
     glDeleteVertexArrays(1, &viewer.sphere.SunVAO);
@@ -45,17 +45,14 @@ void deleteViewerObjects(Viewer& viewer) {
         glDeleteProgram(program->programId);
     }
     glDeleteTextures(1, &viewer.noiseTex);
-    SceneTargets& scene = viewer.targets.scene;
+    const SceneTargets& scene = viewer.targets.scene;
     glDeleteFramebuffers(1, &scene.postProcessingFBO);
     glDeleteTextures(1, &scene.postProcessingTexture);
     glDeleteTextures(1, &scene.bloomTexture);
     glDeleteRenderbuffers(1, &scene.rboDepth);
-    PingPong& pingpong = viewer.targets.pingpong;
+    const PingPong& pingpong = viewer.targets.pingpong;
     glDeleteFramebuffers(2, pingpong.pingpongFBO);
     glDeleteTextures(2, pingpong.pingpongBuffer);
-    const SceneState state = viewer.state;
-    viewer = Viewer();
-    viewer.state = state;
 }
 
 void rebuildViewer(Viewer& viewer, const FlyCamera& camera) {

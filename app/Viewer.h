@@ -28,8 +28,9 @@ struct Viewer {
 Viewer createViewer(const FlyCamera& camera);
 
 // Deletes every GPU object the viewer made. On a lost context the objects went with
-// it and GL only gives up their names, so that none is used or deleted again later.
-void deleteViewerObjects(Viewer& viewer);
+// it and GL only gives up their names, so that none reaches a new one; rebuildViewer
+// then replaces them all.
+void deleteViewerObjects(const Viewer& viewer);
 
 // Builds every GPU resource again as createViewer does, with its console lines, and
 // keeps the scene's state (the slider's noise scale, the planet's place): for a new
