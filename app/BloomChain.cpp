@@ -1,12 +1,9 @@
 #include "BloomChain.h"
 
+#include "GlCapabilities.h"
 #include "ShaderProgram.h"
 
 #include <iostream>
-
-#ifdef __EMSCRIPTEN__
-#include "WebGL.h"
-#endif
 
 namespace {
 
@@ -21,21 +18,6 @@ constexpr float rectVertices[30] = {
      1.0f,  1.0f, 0.0f, 1.0f, 1.0f,
 };
 // clang-format on
-
-#ifdef __EMSCRIPTEN__
-// Half floats hold the glow's range, at half a GPU's bandwidth, which a phone's is
-// short of. A software renderer instead converts every half float it reads and
-// writes, and the 25 passes spent most of the page's frame on that: there, where
-// WebGL filters full floats (the recipe's linear filter), the targets hold them.
-GLenum colourTargetFormat() {
-    static const GLenum format = drawsInSoftware() && fullFloatsFilter() ? GL_RGBA32F : GL_RGBA16F;
-    return format;
-}
-#else
-GLenum colourTargetFormat() {
-    return GL_RGBA16F;
-}
-#endif
 
 void specifyColourTarget(GLuint texture, int width, int height) {
     glBindTexture(GL_TEXTURE_2D, texture);

@@ -1,6 +1,6 @@
 #include "DataFiles.h"
 
-#include "Platform.h"
+#include "Folders.h"
 
 #include <fstream>
 #include <iostream>

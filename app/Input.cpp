@@ -34,7 +34,7 @@ std::array<bool, GLFW_KEY_LAST + 1> releasedKeys{};
 std::array<bool, GLFW_KEY_LAST + 1> heldKeys{};
 
 bool held(GLFWwindow* window, int key) {
-    if constexpr (keysFromPage) {
+    if (keysFromPage) {
         return heldKeys[static_cast<std::size_t>(key)];
     }
     return glfwGetKey(window, key) == GLFW_PRESS;
@@ -88,7 +88,7 @@ void handPointerToUi([[maybe_unused]] GLFWwindow* window, [[maybe_unused]] doubl
 } // namespace
 
 void handleFrameInput(GLFWwindow* window) {
-    if constexpr (!pageOwnsPointer) {
+    if (!pageOwnsPointer) {
         if (cursorCaptured) {
             glfwSetInputMode(window, GLFW_CURSOR, GLFW_CURSOR_DISABLED);
         }
@@ -111,7 +111,7 @@ void handleFrameInput(GLFWwindow* window) {
         camera.move(CameraMovement::Right, deltaTime);
     }
 
-    if constexpr (!pageOwnsPointer) {
+    if (!pageOwnsPointer) {
         // A toggle key that came up since the last poll is a new press even if it is
         // down again now: a double tap at a low frame rate toggles twice.
         if (releasedKeys[static_cast<std::size_t>(cursorToggleKey)]) {
@@ -246,7 +246,7 @@ void onCursorEnter(GLFWwindow* window, int entered) {
 #else
     // GLFW 3.3's X11 build: the grab outlives any device change.
     (void)window;
-    if constexpr (!pageOwnsPointer) {
+    if (!pageOwnsPointer) {
         firstMouse = true;
     }
 #endif

@@ -26,25 +26,16 @@ extern float contentScale;
 // Frees or captures the cursor.
 constexpr int cursorToggleKey = 258; // GLFW_KEY_TAB
 
-#ifdef __EMSCRIPTEN__
-// In a browser the page locks and frees the pointer (BrowserPage.cpp): a lock is
-// granted only inside a click or key handler, and Escape belongs to the browser.
-// The pointer starts free there, and Escape does not quit: there is nothing to quit.
-constexpr bool pageOwnsPointer = true;
-#else
-constexpr bool pageOwnsPointer = false;
-#endif
+// Whether the page, not the viewer, locks and frees the pointer: in a browser a lock
+// is granted only inside a click or key handler, and Escape belongs to the browser.
+// Where it does, the pointer starts free, and Escape does not quit.
+extern const bool pageOwnsPointer;
 
-// A key held is the window system's key state on the desktop, where GLFW names keys
-// by their place on the keyboard. In a browser GLFW's emulation names them by the
-// letter the layout gives them, so the page hands onKey each key by its place instead
-// (the event's `code`): W/A/S/D fly on any layout, as on the desktop, and onKey's
-// presses and releases are the key state.
-#ifdef __EMSCRIPTEN__
-constexpr bool keysFromPage = true;
-#else
-constexpr bool keysFromPage = false;
-#endif
+// Whether the page hands onKey each key by its place on the keyboard, and onKey's
+// presses and releases are then the key state. On the desktop the window system's
+// key state is, where GLFW names keys by their place already; so W/A/S/D fly on any
+// layout on both.
+extern const bool keysFromPage;
 
 // Polls the keyboard once a frame. A key pressed and released since the last poll
 // counts as pressed at this poll, once; a held key as pressed at every poll. The

@@ -1,12 +1,9 @@
 #include "NoiseTexture.h"
 
+#include "GlCapabilities.h"
 #include "ShaderProgram.h"
 
 #include <glm/gtc/noise.hpp>
-
-#ifdef __EMSCRIPTEN__
-#include "WebGL.h"
-#endif
 
 #include <algorithm>
 #include <cstdlib>
@@ -99,29 +96,6 @@ std::vector<float> generateNoiseImage(NoiseStepFactors steps, unsigned threadCou
     return image;
 }
 
-namespace {
-
-#ifdef __EMSCRIPTEN__
-// Half floats WebGL2 always filters, and they hold the noise well. Where full floats
-// filter, the desktop's full floats: a software renderer (Chromium without a GPU)
-// filters half floats far more slowly.
-GLenum noiseTextureFormat() {
-    return fullFloatsFilter() ? GL_RGBA32F : GL_RGBA16F;
-}
-
-// The one level is all a mipmap filter could read, so plain linear filtering draws
-// the same; a software renderer would still blend that level with itself.
-constexpr GLint noiseMinFilter = GL_LINEAR;
-#else
-GLenum noiseTextureFormat() {
-    return GL_RGBA32F;
-}
-
-constexpr GLint noiseMinFilter = GL_LINEAR_MIPMAP_LINEAR;
-#endif
-
-} // namespace
-
 GLuint uploadNoiseTexture(const std::vector<float>& image) {
     GLuint noiseTex = 0;
     glGenTextures(1, &noiseTex);
@@ -129,7 +103,7 @@ GLuint uploadNoiseTexture(const std::vector<float>& image) {
     glTexStorage2D(GL_TEXTURE_2D, 1, noiseTextureFormat(), noiseWidth, noiseHeight);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, noiseWidth, noiseHeight, GL_RGBA, GL_FLOAT, image.data());
     // One immutable level keeps the texture complete under a mipmap filter.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, noiseMinFilter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, noiseMinFilter());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_REPEAT);

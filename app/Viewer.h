@@ -64,8 +64,8 @@ void notifyStage(const FrameHook& hook, FrameStage stage);
 void drawFrame(Viewer& viewer, const FrameView& frame, const FlyCamera& camera, const FrameHook& hook = {});
 
 // The per-frame error report, after the frame's drawing: one pending GL error, if
-// any, on standard output. The desktop reads it at once (ErrorReport.cpp); the
-// browser reads it once the GPU has done the frame (ErrorReportBrowser.cpp).
+// any, on standard output. The desktop reads it at once (platform/Desktop.cpp); the
+// browser reads it once the GPU has done the frame (platform/Browser.cpp).
 void reportGlError();
 
 // The report's line for one error.

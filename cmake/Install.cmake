@@ -15,8 +15,6 @@ if(WIN32)
   # One folder to unpack anywhere: the viewer finds its shader files beside itself.
   install(TARGETS telluvane RUNTIME DESTINATION .)
   install(FILES ${TELLUVANE_SHADER_SOURCES} DESTINATION .)
-  set(TELLUVANE_BUILT_FROM "" CACHE STRING
-      "The README's lines naming the source packages the dependencies were built from")
   # Notepad wants CR LF line ends; configure_file gives them to the template's lines
   # only, not to those a value brings in.
   list(JOIN TELLUVANE_BUILT_FROM "\r\n" BUILT_FROM)
@@ -38,9 +36,6 @@ else()
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps)
   install(FILES ${PROJECT_SOURCE_DIR}/data/org.telluvane.telluvane.metainfo.xml
           DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
-
-  set(TELLUVANE_PACKAGE_CONTACT "The Telluvane developers <telluvane@example.org>"
-      CACHE STRING "Maintainer of the Debian package: name <address>")
 
   # Debian wants the change log and the manual page compressed, without a time stamp.
   configure_file(${PROJECT_SOURCE_DIR}/data/changelog ${CMAKE_CURRENT_BINARY_DIR}/changelog @ONLY)

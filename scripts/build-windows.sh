@@ -2,11 +2,13 @@
 # Cross-builds the Windows x86-64 viewer on Debian 12 or 13 with MinGW-w64 and
 # packs it as build/windows/telluvane-windows-x86_64.zip: a folder telluvane/ with
 # telluvane.exe (statically linked: it imports only Windows system DLLs), the
-# shader files and README.txt. GLFW, Dear ImGui and GoogleTest are built from
-# Debian 13's source packages into build/windows/prefix; GLM's headers come from
-# libglm-dev.
-#   --tests   also build the tests that need no GL (run them with ctest under Wine,
-#             see .ci/test-windows.sh)
+# shader files and README.txt. GLFW and GoogleTest are built from Debian 13's
+# source packages into build/windows/prefix, where Dear ImGui's source package is
+# unpacked for the viewer's build to compile; GLM's headers come from libglm-dev.
+# The viewer is built by the preset `windows` in build/windows/build.
+#   --tests   build by the preset `windows-tests` instead (build/windows/tests), with
+#             the tests that need no GL (run them with ctest under Wine, see
+#             .ci/test-windows.sh)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 source "$root/scripts/lib/common.sh"
@@ -14,9 +16,13 @@ out=$root/build/windows
 prefix=$out/prefix
 src_release=trixie
 tests=OFF
+preset=windows
 for arg in "$@"; do
     case $arg in
-        --tests) tests=ON ;;
+        --tests)
+            tests=ON
+            preset=windows-tests
+            ;;
         *)
             echo "usage: $0 [--tests]" >&2
             exit 2
@@ -56,7 +62,7 @@ versions=$(for package in glfw3 imgui googletest; do
                version=$(source_version "$package" "$src_release") || exit 1
                echo "$package $version"
            done)
-if [[ ! -f $prefix/versions.txt ]] || [[ $(cat "$prefix/versions.txt") != "$versions" ]]; then
+if [[ ! -f $prefix/versions.txt || ! -f $prefix/imgui/imgui.h ]] || [[ $(cat "$prefix/versions.txt") != "$versions" ]]; then
     echo "Building the dependencies from Debian $src_release's source packages:"
     echo "$versions" | sed 's/^/  /'
     rm -rf "$prefix" "$out/src" "$out/deps"
@@ -72,9 +78,9 @@ if [[ ! -f $prefix/versions.txt ]] || [[ $(cat "$prefix/versions.txt") != "$vers
 
     dep_cmake glfw "$glfw_src" -DGLFW_BUILD_EXAMPLES=OFF -DGLFW_BUILD_TESTS=OFF -DGLFW_BUILD_DOCS=OFF
 
-    # Dear ImGui has no build of its own: ours (cmake/imgui), the same sources as the
-    # browser build's, into the prefix laid out as Debian's libimgui-dev.
-    dep_cmake imgui "$root/cmake/imgui" -DIMGUI_SOURCE_DIR="$imgui_src"
+    # Dear ImGui has no build of its own: the viewer's build compiles its sources
+    # (cmake/ImGui.cmake), as the browser build does.
+    mv "$imgui_src" "$prefix/imgui"
 
     if [[ $tests == ON ]]; then
         dep_cmake googletest "$gtest_src" -DBUILD_GMOCK=ON -DINSTALL_GTEST=ON
@@ -90,6 +96,9 @@ elif [[ $tests == ON && ! -d $prefix/lib/cmake/GTest ]]; then
 fi
 
 build=$out/build
+if [[ $tests == ON ]]; then
+    build=$out/tests
+fi
 # What the zip's README says it was built from, one list entry a line.
 built_from=$( (grep -v '^googletest ' "$prefix/versions.txt"
                echo "glm $(dpkg-query -W -f='${Version}' libglm-dev) (libglm-dev, headers only)") |
@@ -99,7 +108,7 @@ if [[ $tests == ON ]]; then
     what+=" and the tests that need no GL"
 fi
 echo "Configuring and building $what in $build"
-(cd "$root" && cmake --preset windows -DTELLUVANE_TESTS="$tests" -DTELLUVANE_BUILT_FROM="$built_from") \
+(cd "$root" && cmake --preset "$preset" -DTELLUVANE_BUILT_FROM="$built_from") \
     > "$out/configure.log" 2>&1 || {
     cat "$out/configure.log" >&2
     exit 1

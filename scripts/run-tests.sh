@@ -34,7 +34,7 @@ workflow() {
 }
 
 if leg plain; then
-    workflow plain
+    workflow default
 fi
 
 # The plain suite again on a second OpenGL driver: Zink over the lavapipe Vulkan

@@ -8,7 +8,7 @@
 # it flies back a little so the planet is in view, saves a screenshot in OUTPUT_DIR
 # (by default the viewer directory's parent), closes with Escape and prints its
 # console. Every wait there is for the viewer's progress (a new picture in its
-# window, new console output), and gives up after TELLUVANE_STALL_SECONDS (60) of
+# window, new console output), and gives up after TELLUVANE_STALL_SECONDS (120) of
 # none: a slow machine makes the run slower, a stuck viewer is stopped and the run
 # fails saying why.
 set -euo pipefail

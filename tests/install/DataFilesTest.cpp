@@ -1,7 +1,7 @@
 // Where shader files are looked for, which copy keeps its panel layout in the
 // user's configuration folder, and which folder that is.
 #include "DataFiles.h"
-#include "Platform.h"
+#include "Folders.h"
 
 #include "TempDirectory.h"
 

@@ -10,7 +10,7 @@ import { assertNoPageErrors, framesForInput } from './drive.mjs';
 import { findPanelBands, grabMiddle } from './picture.mjs';
 
 const densities = [1, 2, 3];
-// The drawing buffer's density is capped at 2 (BrowserPage.cpp): at 3 the page draws at
+// The drawing buffer's density is capped at 2 (app/platform/BrowserCanvas.cpp): at 3 the page draws at
 // 2 and the browser scales the picture up.
 const drawnDensity = (density) => Math.min(density, 2);
 // A run of the panel's blue wider than the resize grip's corner and than what the

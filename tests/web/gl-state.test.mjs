@@ -10,7 +10,7 @@ import { PageSession } from './harness.mjs';
 import { assertCleanConsole, framesForInput } from './drive.mjs';
 
 // Where the GPU stays behind, the report reads GL's error flag at most this many frames
-// late (ErrorReportBrowser.cpp); the software renderer the tests draw on always is.
+// late (app/platform/Browser.cpp); the software renderer the tests draw on always is.
 const mostFramesUnread = 60;
 
 // On the page before its own scripts: the report's lines with the frame they came in,

@@ -107,9 +107,9 @@ export async function serveFolder(folder) {
 }
 
 const pollMilliseconds = 50;
-// A picture settles in a frame or two once the page has taken in what came before it.
-// On a loaded machine the density test's picture after a drag has needed more than
-// 60 (why is not known yet); the bound is there so that a picture that never settles fails.
+// A picture settles in a frame or two once the page has taken in what came before it,
+// in many more on a loaded machine. The bound is there so that a picture that never
+// settles fails.
 const framesToSettle = 300;
 const delay = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 

@@ -12,9 +12,9 @@ import { describeSun, findPanelBands, grabMiddle, litBox, luminance, sunRoundnes
 const density = 3;
 const portrait = { width: 390, height: 844, deviceScaleFactor: density, isMobile: true, hasTouch: true };
 const landscape = { ...portrait, width: 844, height: 390 };
-// The drawing buffer's density is capped at 2 (BrowserPage.cpp).
+// The drawing buffer's density is capped at 2 (app/platform/BrowserCanvas.cpp).
 const drawnDensity = 2;
-// One finger's turn at the start's zoom of 45°, in degrees a CSS pixel (BrowserPage.cpp).
+// One finger's turn at the start's zoom of 45°, in degrees a CSS pixel (touch/TouchGestures.h).
 const lookDegreesPerCssPixel = 0.25;
 // A run of the panel's blue wider than anything else blue, in CSS pixels.
 const shortestPanelRun = 60;

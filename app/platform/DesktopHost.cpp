@@ -59,7 +59,8 @@ void connectWindow(GLFWwindow* window) {
     onContentScaleChange(window, xScale, yScale);
 }
 
-// glibc's unseeded rand() gives the noise its look.
+// The C library's unseeded generator gives the noise its look: glibc's on Linux, and
+// MinGW's on Windows, whose first draws make another pattern (docs/windows.md).
 void seedNoise() {}
 
 void prepareUi() {}

@@ -1,6 +1,7 @@
 // The few start-up steps and the run of the frames that the viewer's host does
 // its own way: the desktop's window system (DesktopHost.cpp) or the browser's page
-// (BrowserPage.cpp). The build picks one; main reads the same on both.
+// (BrowserHost.cpp and its parts, BrowserPage.h). The build picks one; main reads
+// the same on both.
 #pragma once
 
 struct FrameContext;

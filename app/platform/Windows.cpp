@@ -1,5 +1,5 @@
 // The executable's folder and the user's configuration folder on Windows.
-#include "Platform.h"
+#include "Folders.h"
 
 #include <cstdlib>
 #include <windows.h>

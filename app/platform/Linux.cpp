@@ -1,5 +1,5 @@
 // The executable's folder and the user's configuration folder on Linux.
-#include "Platform.h"
+#include "Folders.h"
 
 #include "DataFiles.h"
 

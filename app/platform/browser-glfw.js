@@ -1,0 +1,32 @@
+// What the runtime's GLFW emulation is told to do otherwise, once the window is made.
+mergeInto(LibraryManager.library, {
+  telluvane_amend_glfw__deps: ['$GLFW', '$Browser'],
+  telluvane_amend_glfw: function () {
+    var canvas = Module['canvas'];
+    // The emulation would make the first touch a mouse button at the pointer's last
+    // place (3.1.6 does not move the pointer for a touch): the host's touches are the
+    // only ones.
+    canvas.removeEventListener('touchmove', GLFW.onMousemove, true);
+    canvas.removeEventListener('touchstart', GLFW.onMouseButtonDown, true);
+    canvas.removeEventListener('touchcancel', GLFW.onMouseButtonUp, true);
+    canvas.removeEventListener('touchend', GLFW.onMouseButtonUp, true);
+    // From Emscripten 3.1.51 GLFW measures the pointer in CSS pixels, the units of a
+    // window that scales to the screen's density. This window does not ask for that:
+    // its size is the drawing buffer's, and the panel under the pointer is laid out
+    // in the buffer's pixels, as 3.1.6 measures the pointer.
+    if (typeof GLFW.isHiDPIAware != 'function') {
+      return;
+    }
+    var inCssPixels = Browser.calculateMouseCoords;
+    Browser.calculateMouseCoords = function (pageX, pageY) {
+      var at = inCssPixels(pageX, pageY);
+      if (GLFW.isHiDPIAware() || canvas.clientWidth <= 0 || canvas.clientHeight <= 0) {
+        return at;
+      }
+      return {
+        x: at.x * canvas.width / canvas.clientWidth,
+        y: at.y * canvas.height / canvas.clientHeight
+      };
+    };
+  }
+});
