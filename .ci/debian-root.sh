@@ -207,16 +207,35 @@ mount_root() {
     mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
 }
 
+# The certificate authorities this machine trusts (a proxy's among them), as it
+# was given them: its system store and the file in NODE_EXTRA_CA_CERTS, copied into
+# the root as one file for node, the one client there that does not read the
+# root's own store alone. Prints the NODE_EXTRA_CA_CERTS word to pass in, or
+# nothing when the machine has neither.
+machine_trust_in_root() {
+    local inside=/etc/telluvane-machine-ca.crt file given=()
+    for file in /etc/ssl/certs/ca-certificates.crt "${NODE_EXTRA_CA_CERTS:-}"; do
+        if [[ -n $file && -r $file ]]; then
+            given+=("$file")
+        fi
+    done
+    ((${#given[@]} > 0)) || return 0
+    cat "${given[@]}" > "$root$inside"
+    echo "NODE_EXTRA_CA_CERTS=$inside"
+}
+
 # in_root COMMAND [WRAPPER...]: runs the bash COMMAND inside the root, as root with
-# a clean environment (plus the NAME=VALUE words in the array root_env), under
-# WRAPPER when given. X servers also listen on abstract sockets, which belong to
-# the network namespace, not to the file system: steps that start one run under
-# `unshare --net`, so that they and this machine's X servers never meet.
+# a clean environment (plus the machine's trust and the NAME=VALUE words in the
+# array root_env), under WRAPPER when given. X servers also listen on abstract
+# sockets, which belong to the network namespace, not to the file system: steps
+# that start one run under `unshare --net`, so that they and this machine's X
+# servers never meet.
 root_env=()
 in_root() {
-    local command=$1
+    local command=$1 trust
     shift
+    trust=$(machine_trust_in_root)
     run_step "$@" chroot "$root" /usr/bin/env -i HOME=/root \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "${root_env[@]}" \
-        /bin/bash -c "$command" < /dev/null
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 ${trust:+"$trust"} \
+        "${root_env[@]}" /bin/bash -c "$command" < /dev/null
 }
