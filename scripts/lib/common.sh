@@ -202,10 +202,11 @@ stop_process() {
 
 # window_of PID TITLE: the visible window whose title matches TITLE, of process
 # PID or, with PID empty, of any process (Wine's windows belong to its own).
+# xdotool's search takes a window matching any one condition unless told --all.
 window_of() {
     local owner=()
     [[ -n $1 ]] && owner=(--pid "$1")
-    xdotool search --onlyvisible "${owner[@]}" --name "$2" 2> /dev/null | head -n 1 || true
+    xdotool search --all --onlyvisible "${owner[@]}" --name "$2" 2> /dev/null | head -n 1 || true
 }
 
 # wait_for_window [--any-owner] PID TITLE [PROGRESS]: waits, while PID runs, for
