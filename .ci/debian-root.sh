@@ -4,7 +4,8 @@
 # `dir` (where the lock and logs go, and the root as DIR/root, which belongs to it)
 # and `repo` (the checkout clone_checkout clones), then calls lock_root_dir,
 # make_root RELEASE and mount_root; everything mounted is unmounted however the
-# script ends, through the EXIT trap set here. Sourcing it does no work, so that
+# script ends, through the exit action set here (on_exit of scripts/lib/common.sh,
+# which the sourcing script sources first). Sourcing it does no work, so that
 # check_root_tools can come first.
 dir=$(realpath -m "$dir")
 root=$dir/root
@@ -81,8 +82,7 @@ run_step() {
 }
 
 cleanup() {
-    local status=$?
-    trap - EXIT INT TERM
+    trap - INT TERM
     if [[ -n $child ]]; then
         kill -TERM "$child" 2> /dev/null || true
         wait "$child" 2> /dev/null || true
@@ -93,9 +93,8 @@ cleanup() {
     if [[ -n $(mounts_under_root) ]]; then
         echo "Still mounted under $root:" >&2
         mounts_under_root >&2
-        status=1
+        exit_status=1
     fi
-    exit "$status"
 }
 
 # One run at a time per directory; the lock goes with the script.
@@ -106,7 +105,7 @@ lock_root_dir() {
         echo "Another run is using $dir." >&2
         exit 1
     fi
-    trap cleanup EXIT
+    on_exit cleanup
     trap 'exit 130' INT
     trap 'exit 143' TERM
 }

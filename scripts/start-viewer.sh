@@ -71,7 +71,7 @@ stop_viewer() {
     fi
 }
 start_private_xvfb
-trap 'stop_viewer; stop_private_xvfb' EXIT
+on_exit stop_viewer
 
 # Says what went wrong, with the viewer's console so far, and ends the script.
 fail() {

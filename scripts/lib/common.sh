@@ -37,7 +37,11 @@ provide() {
 package_of() {
     case "$1" in
     Xvfb) echo xvfb ;;
-    import | convert | identify) echo imagemagick ;;
+    import | convert | identify | compare) echo imagemagick ;;
+    x86_64-w64-mingw32-g++-posix) echo g++-mingw-w64-x86-64-posix ;;
+    x86_64-w64-mingw32-objdump) echo binutils-mingw-w64-x86-64 ;;
+    dpkg-source) echo dpkg-dev ;;
+    wineserver | wineboot | */wine64) echo wine ;;
     glxinfo) echo mesa-utils ;;
     cmake | ctest) echo cmake ;;
     c++ | cc | make) echo build-essential ;;
@@ -304,10 +308,30 @@ openbox_stop() {
     fi
 }
 
+# on_exit COMMAND...: runs COMMAND when the script (or the subshell that asked)
+# exits, however it exits, after every command asked for later: what was started
+# last is stopped first. The one EXIT trap of every script that sources this file;
+# an action may set exit_status to make the script fail.
+exit_actions=()
+run_exit_actions() {
+    exit_status=$?
+    local i
+    for ((i = ${#exit_actions[@]} - 1; i >= 0; --i)); do
+        # A subshell inherits its parent's actions, which are not its own to run.
+        if [[ ${exit_actions[i]%%:*} == "$BASHPID" ]]; then
+            eval "${exit_actions[i]#*:}" || true
+        fi
+    done
+    exit "$exit_status"
+}
+on_exit() {
+    exit_actions+=("$BASHPID:$*")
+    trap run_exit_actions EXIT
+}
+
 # start_private_xvfb starts an Xvfb of the script's own and points DISPLAY (and
-# TELLUVANE_XVFB_DIR, for the test binaries) at it; stop_private_xvfb, which the
-# EXIT trap set here calls, stops it. A script with more to clean up sets its own
-# trap and calls it from there. llvmpipe offers OpenGL 4.5; the override makes it
+# TELLUVANE_XVFB_DIR, for the test binaries) at it; stop_private_xvfb, which runs
+# on exit (on_exit), stops it. llvmpipe offers OpenGL 4.5; the override makes it
 # offer the 4.6 core context the viewer asks for.
 #   start_private_xvfb [SCREEN]   SCREEN as xvfb_start takes it
 stop_private_xvfb() {
@@ -320,7 +344,7 @@ stop_private_xvfb() {
 
 start_private_xvfb() {
     xvfb_dir=$(mktemp -d)
-    trap stop_private_xvfb EXIT
+    on_exit stop_private_xvfb
     xvfb_start "$xvfb_dir" "${1:-}" || exit 1
     DISPLAY=$(cat "$xvfb_dir/display")
     export DISPLAY TELLUVANE_XVFB_DIR=$xvfb_dir
