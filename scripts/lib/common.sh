@@ -353,15 +353,17 @@ start_private_xvfb() {
     export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$xvfb_dir/runtime}
 }
 
-# Mesa's two software drivers as the runs use them: llvmpipe with the override to
-# 4.6, and Zink on the lavapipe Vulkan driver, which offers 4.6 itself. The one
-# place the override is written: the private Xvfb, the run script and the Windows
-# leg export it from here, mesa_gives reads both by name, and tests/CMakeLists.txt
-# reads this line for the tests' environment and the harness's viewers.
-llvmpipe_settings=(MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460)
-# shellcheck disable=SC2034
-zink_settings=(-u MESA_GL_VERSION_OVERRIDE -u MESA_GLSL_VERSION_OVERRIDE MESA_LOADER_DRIVER_OVERRIDE=zink
-               LIBGL_ALWAYS_SOFTWARE=1)
+# Mesa's two software drivers as the runs use them (scripts/lib/mesa-settings):
+# llvmpipe_settings, the override to 4.6, which the private Xvfb, the run script and
+# the Windows leg export; zink_settings, the same with Zink's own, as the zink test
+# run has them. mesa_gives reads both by name.
+mesa_settings_file=$(dirname "${BASH_SOURCE[0]}")/mesa-settings
+mapfile -t llvmpipe_settings < <(awk '$1 == "llvmpipe" { print $2 }' "$mesa_settings_file")
+mapfile -t zink_settings < <(awk '$1 == "llvmpipe" || $1 == "zink" { print $2 }' "$mesa_settings_file")
+if ((${#llvmpipe_settings[@]} == 0)); then
+    echo "No llvmpipe settings in $mesa_settings_file" >&2
+    exit 1
+fi
 
 # mesa_gives DRIVER (llvmpipe or zink): true when Mesa, with that driver's
 # settings, renders on $DISPLAY with it in a 4.6 core profile. Mesa falls back on

@@ -19,7 +19,7 @@ namespace tvtest {
 
 // The variables that make every Mesa driver offer OpenGL `glVersion` and the GLSL
 // version that goes with it. TELLUVANE_MESA_GL_VERSION is the version the tests' CTest
-// environment gives the drivers, from the scripts' llvmpipe_settings (llvmpipe offers
+// environment gives the drivers, from scripts/lib/mesa-settings (llvmpipe offers
 // the viewer's 4.6 only when told to).
 std::vector<std::pair<std::string, std::string>>
 mesaVersionOverride(const std::string& glVersion = TELLUVANE_MESA_GL_VERSION);
