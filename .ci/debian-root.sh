@@ -4,7 +4,8 @@
 # `dir` (where the lock and logs go, and the root as DIR/root, which belongs to it)
 # and `repo` (the checkout clone_checkout clones), then calls lock_root_dir,
 # make_root RELEASE and mount_root; everything mounted is unmounted however the
-# script ends, through the EXIT trap set here. Sourcing it does no work, so that
+# script ends, through the exit action set here (on_exit of scripts/lib/common.sh,
+# which the sourcing script sources first). Sourcing it does no work, so that
 # check_root_tools can come first.
 dir=$(realpath -m "$dir")
 root=$dir/root
@@ -81,8 +82,7 @@ run_step() {
 }
 
 cleanup() {
-    local status=$?
-    trap - EXIT INT TERM
+    trap - INT TERM
     if [[ -n $child ]]; then
         kill -TERM "$child" 2> /dev/null || true
         wait "$child" 2> /dev/null || true
@@ -93,9 +93,8 @@ cleanup() {
     if [[ -n $(mounts_under_root) ]]; then
         echo "Still mounted under $root:" >&2
         mounts_under_root >&2
-        status=1
+        exit_status=1
     fi
-    exit "$status"
 }
 
 # One run at a time per directory; the lock goes with the script.
@@ -106,7 +105,7 @@ lock_root_dir() {
         echo "Another run is using $dir." >&2
         exit 1
     fi
-    trap cleanup EXIT
+    on_exit cleanup
     trap 'exit 130' INT
     trap 'exit 143' TERM
 }
@@ -207,16 +206,35 @@ mount_root() {
     mount -t tmpfs -o mode=1777 tmpfs "$root/tmp"
 }
 
+# The certificate authorities this machine trusts (a proxy's among them), as it
+# was given them: its system store and the file in NODE_EXTRA_CA_CERTS, copied into
+# the root as one file for node, the one client there that does not read the
+# root's own store alone. Prints the NODE_EXTRA_CA_CERTS word to pass in, or
+# nothing when the machine has neither.
+machine_trust_in_root() {
+    local inside=/etc/telluvane-machine-ca.crt file given=()
+    for file in /etc/ssl/certs/ca-certificates.crt "${NODE_EXTRA_CA_CERTS:-}"; do
+        if [[ -n $file && -r $file ]]; then
+            given+=("$file")
+        fi
+    done
+    ((${#given[@]} > 0)) || return 0
+    cat "${given[@]}" > "$root$inside"
+    echo "NODE_EXTRA_CA_CERTS=$inside"
+}
+
 # in_root COMMAND [WRAPPER...]: runs the bash COMMAND inside the root, as root with
-# a clean environment (plus the NAME=VALUE words in the array root_env), under
-# WRAPPER when given. X servers also listen on abstract sockets, which belong to
-# the network namespace, not to the file system: steps that start one run under
-# `unshare --net`, so that they and this machine's X servers never meet.
+# a clean environment (plus the machine's trust and the NAME=VALUE words in the
+# array root_env), under WRAPPER when given. X servers also listen on abstract
+# sockets, which belong to the network namespace, not to the file system: steps
+# that start one run under `unshare --net`, so that they and this machine's X
+# servers never meet.
 root_env=()
 in_root() {
-    local command=$1
+    local command=$1 trust
     shift
+    trust=$(machine_trust_in_root)
     run_step "$@" chroot "$root" /usr/bin/env -i HOME=/root \
-        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 "${root_env[@]}" \
-        /bin/bash -c "$command" < /dev/null
+        PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin LANG=C.UTF-8 ${trust:+"$trust"} \
+        "${root_env[@]}" /bin/bash -c "$command" < /dev/null
 }

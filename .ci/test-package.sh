@@ -49,7 +49,7 @@ echo "Root ready after $(elapsed)."
 cp "$package" "$root/tmp/"
 mkdir -p "$root/tmp/lib"
 cp "$repo/scripts/start-viewer.sh" "$root/tmp/"
-cp "$repo/scripts/lib/common.sh" "$root/tmp/lib/"
+cp "$repo/scripts/lib/common.sh" "$repo/scripts/lib/mesa-settings" "$root/tmp/lib/"
 in_root "apt-get update -qq"
 in_root "dpkg-query -W -f '\${Package}\n' | sort > /tmp/before"
 in_root "DEBIAN_FRONTEND=noninteractive apt-get install -y -qq /tmp/$(basename "$package") > /tmp/install.log 2>&1" ||

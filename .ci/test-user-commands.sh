@@ -148,7 +148,7 @@ stop_server() {
     stop_process "$server" serve-web.sh
     wait "$server" 2> /dev/null || true
 }
-trap stop_server EXIT
+on_exit stop_server
 log_grew() { file_grew "$log"; }
 address=
 printed_address() {

@@ -33,12 +33,7 @@ for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command 
         break
     fi
 done
-for program in "$wine" wineserver wineboot Xvfb xdotool import convert compare unzip c++ cmake openbox xprop; do
-    [[ -n $program ]] && command -v "$program" > /dev/null || {
-        echo "${program:-wine} is missing" >&2
-        exit 1
-    }
-done
+need "${wine:-wine64}" wineserver wineboot Xvfb xdotool import convert compare unzip c++ cmake openbox xprop
 
 stage "Building the zip and the tests"
 "$root/scripts/build-windows.sh" --tests
@@ -47,14 +42,12 @@ stage "Building the zip and the tests"
 # 1024 x 768 desktop for good. No Mono or Gecko installs, no debug chatter, UTF-8
 # paths.
 export WINEPREFIX=$out/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
-stop_all() {
+stop_wine() {
     if [[ -d $WINEPREFIX ]]; then
         timeout 60 wineserver -k 2> /dev/null || true
         timeout 60 wineserver -w 2> /dev/null || true
     fi
-    stop_private_xvfb
 }
-trap stop_all EXIT
 # A server left from an interrupted run would hold on to the old prefix.
 if [[ -d $WINEPREFIX ]]; then
     timeout 60 wineserver -k 2> /dev/null || true
@@ -63,7 +56,8 @@ fi
 rm -rf "$WINEPREFIX"
 # Room for the window at 200 % (2400 x 1700) with Wine's frame.
 start_private_xvfb 2600x1900x24
-trap stop_all EXIT
+# Wine's programs go before the server they draw on.
+on_exit stop_wine
 # The first run is the one without Mesa's override.
 unset MESA_GL_VERSION_OVERRIDE MESA_GLSL_VERSION_OVERRIDE TELLUVANE_XVFB_DIR
 export XDG_RUNTIME_DIR=$xvfb_dir/runtime
@@ -97,7 +91,7 @@ stop_viewer() {
     fi
     pid=
 }
-trap 'stop_viewer; stop_all' EXIT
+on_exit stop_viewer
 fail() {
     stop_viewer
     echo "--- standard output"
@@ -256,7 +250,8 @@ stage "Minimised under a window manager"
 # in the event queue. Processor time is the Wine process's, which runs the viewer
 # and the driver's threads.
 openbox_start "$out/openbox" "$DISPLAY" || fail "openbox did not start."
-trap 'stop_viewer; openbox_stop "$out/openbox"; stop_all' EXIT
+on_exit openbox_stop "$out/openbox"
+on_exit stop_viewer
 log=$out/viewer-minimised-console.txt
 errors=$out/viewer-minimised-errors.txt
 start_viewer "$viewer_dir"
@@ -316,7 +311,6 @@ echo "Shown again: the sun is drawn, and the picture changes ($differing pixels)
 quit_viewer
 check_console
 openbox_stop "$out/openbox"
-trap 'stop_viewer; stop_all' EXIT
 
 stage "At 200 % (Wine's LogPixels 192)"
 # Windows' display scaling as Wine keeps it. GLFW reads it as the monitor's content

@@ -32,12 +32,7 @@ done
 
 ensure_deb_src "$src_release" g++-mingw-w64-x86-64-posix
 "$root/scripts/install-deps.sh" --windows
-for program in x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump cmake apt-get dpkg-source glad; do
-    command -v "$program" > /dev/null || {
-        echo "$program is missing after the install" >&2
-        exit 1
-    }
-done
+need x86_64-w64-mingw32-g++-posix x86_64-w64-mingw32-objdump cmake apt-get dpkg-source glad
 
 jobs=$(nproc)
 toolchain=$root/cmake/toolchains/mingw-w64-x86_64.cmake

@@ -71,7 +71,7 @@ stop_viewer() {
     fi
 }
 start_private_xvfb
-trap 'stop_viewer; stop_private_xvfb' EXIT
+on_exit stop_viewer
 
 # Says what went wrong, with the viewer's console so far, and ends the script.
 fail() {
@@ -181,11 +181,19 @@ if [[ $(identify -format '%[standard-deviation]' "$screenshot" 2> /dev/null || t
 fi
 
 # Escape is held until the viewer has gone: a press and release between two polls of
-# the keyboard would never be seen.
+# the keyboard would never be seen. It stops before its next frame; a few more
+# pictures are the budget of a late key event, and one that draws on past them has
+# missed the key.
+quit_frames=10
+gone_or_drew_on() { gone "$pid" || frames_after "$quit_frames"; }
 timeout 10 xdotool keydown Escape || fail "Could not press Escape."
 import_timeout=5
-if ! wait_progress=poll wait_for gone "$pid"; then
+frames_mark=$frames
+if ! wait_progress=poll wait_for gone_or_drew_on || ! gone "$pid"; then
     timeout 10 xdotool keyup Escape || true
+    if ((frames - frames_mark >= quit_frames)); then
+        fail "The viewer did not close on Escape: it drew on for $quit_frames new pictures with Escape held down; $stopped"
+    fi
     fail "The viewer did not close on Escape: $stalled"
 fi
 timeout 10 xdotool keyup Escape || fail "Could not release Escape."

@@ -23,7 +23,7 @@ cleanup() {
     rm -rf "$work"
 }
 start_private_xvfb
-trap cleanup EXIT
+on_exit cleanup
 
 # From an empty directory, so that no saved panel layout is read or written.
 (cd "$work" && HOME=$work exec "$build/app/telluvane") > "$work/console.txt" 2>&1 &

@@ -13,8 +13,10 @@
 #include <imgui.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <stdexcept>
 #include <string>
 #include <unistd.h>
 
@@ -23,15 +25,36 @@ Viewer* benchViewer = nullptr;
 
 namespace {
 
-// Runs in a fresh directory holding the shader files, as the viewer does.
-void enterShaderDirectory() {
-    namespace fs = std::filesystem;
-    const fs::path dir = fs::temp_directory_path() / ("telluvane-bench-" + std::to_string(getpid()));
-    fs::create_directories(dir);
-    for (const auto& entry : fs::directory_iterator(TELLUVANE_SHADER_DIR)) {
-        fs::copy_file(entry.path(), dir / entry.path().filename(), fs::copy_options::overwrite_existing);
+// A fresh folder holding the shader files, the run's working directory as the
+// viewer's is; it goes with the run, whichever way main returns or exit is called.
+class ShaderFolder {
+public:
+    ShaderFolder() {
+        namespace fs = std::filesystem;
+        std::string pattern = (fs::temp_directory_path() / "telluvane-bench-XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("mkdtemp failed for " + pattern);
+        }
+        dir_ = pattern;
+        for (const auto& entry : fs::directory_iterator(TELLUVANE_SHADER_DIR)) {
+            fs::copy_file(entry.path(), dir_ / entry.path().filename());
+        }
+        fs::current_path(dir_);
     }
-    fs::current_path(dir);
+    ~ShaderFolder() {
+        std::error_code ignored;
+        std::filesystem::current_path(std::filesystem::temp_directory_path(), ignored);
+        std::filesystem::remove_all(dir_, ignored);
+    }
+    ShaderFolder(const ShaderFolder&) = delete;
+    ShaderFolder& operator=(const ShaderFolder&) = delete;
+
+private:
+    std::filesystem::path dir_;
+};
+
+void enterShaderDirectory() {
+    static const ShaderFolder folder;
 }
 
 void copyPasses(const ShaderProgram& copy) {

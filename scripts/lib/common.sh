@@ -37,7 +37,11 @@ provide() {
 package_of() {
     case "$1" in
     Xvfb) echo xvfb ;;
-    import | convert | identify) echo imagemagick ;;
+    import | convert | identify | compare) echo imagemagick ;;
+    x86_64-w64-mingw32-g++-posix) echo g++-mingw-w64-x86-64-posix ;;
+    x86_64-w64-mingw32-objdump) echo binutils-mingw-w64-x86-64 ;;
+    dpkg-source) echo dpkg-dev ;;
+    wineserver | wineboot | */wine64) echo wine ;;
     glxinfo) echo mesa-utils ;;
     cmake | ctest) echo cmake ;;
     c++ | cc | make) echo build-essential ;;
@@ -202,10 +206,11 @@ stop_process() {
 
 # window_of PID TITLE: the visible window whose title matches TITLE, of process
 # PID or, with PID empty, of any process (Wine's windows belong to its own).
+# xdotool's search takes a window matching any one condition unless told --all.
 window_of() {
     local owner=()
     [[ -n $1 ]] && owner=(--pid "$1")
-    xdotool search --onlyvisible "${owner[@]}" --name "$2" 2> /dev/null | head -n 1 || true
+    xdotool search --all --onlyvisible "${owner[@]}" --name "$2" 2> /dev/null | head -n 1 || true
 }
 
 # wait_for_window [--any-owner] PID TITLE [PROGRESS]: waits, while PID runs, for
@@ -303,10 +308,30 @@ openbox_stop() {
     fi
 }
 
+# on_exit COMMAND...: runs COMMAND when the script (or the subshell that asked)
+# exits, however it exits, after every command asked for later: what was started
+# last is stopped first. The one EXIT trap of every script that sources this file;
+# an action may set exit_status to make the script fail.
+exit_actions=()
+run_exit_actions() {
+    exit_status=$?
+    local i
+    for ((i = ${#exit_actions[@]} - 1; i >= 0; --i)); do
+        # A subshell inherits its parent's actions, which are not its own to run.
+        if [[ ${exit_actions[i]%%:*} == "$BASHPID" ]]; then
+            eval "${exit_actions[i]#*:}" || true
+        fi
+    done
+    exit "$exit_status"
+}
+on_exit() {
+    exit_actions+=("$BASHPID:$*")
+    trap run_exit_actions EXIT
+}
+
 # start_private_xvfb starts an Xvfb of the script's own and points DISPLAY (and
-# TELLUVANE_XVFB_DIR, for the test binaries) at it; stop_private_xvfb, which the
-# EXIT trap set here calls, stops it. A script with more to clean up sets its own
-# trap and calls it from there. llvmpipe offers OpenGL 4.5; the override makes it
+# TELLUVANE_XVFB_DIR, for the test binaries) at it; stop_private_xvfb, which runs
+# on exit (on_exit), stops it. llvmpipe offers OpenGL 4.5; the override makes it
 # offer the 4.6 core context the viewer asks for.
 #   start_private_xvfb [SCREEN]   SCREEN as xvfb_start takes it
 stop_private_xvfb() {
@@ -319,7 +344,7 @@ stop_private_xvfb() {
 
 start_private_xvfb() {
     xvfb_dir=$(mktemp -d)
-    trap stop_private_xvfb EXIT
+    on_exit stop_private_xvfb
     xvfb_start "$xvfb_dir" "${1:-}" || exit 1
     DISPLAY=$(cat "$xvfb_dir/display")
     export DISPLAY TELLUVANE_XVFB_DIR=$xvfb_dir
@@ -328,15 +353,17 @@ start_private_xvfb() {
     export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$xvfb_dir/runtime}
 }
 
-# Mesa's two software drivers as the runs use them: llvmpipe with the override to
-# 4.6, and Zink on the lavapipe Vulkan driver, which offers 4.6 itself. The one
-# place the override is written: the private Xvfb, the run script and the Windows
-# leg export it from here, mesa_gives reads both by name, and tests/CMakeLists.txt
-# reads this line for the tests' environment and the harness's viewers.
-llvmpipe_settings=(MESA_GL_VERSION_OVERRIDE=4.6 MESA_GLSL_VERSION_OVERRIDE=460)
-# shellcheck disable=SC2034
-zink_settings=(-u MESA_GL_VERSION_OVERRIDE -u MESA_GLSL_VERSION_OVERRIDE MESA_LOADER_DRIVER_OVERRIDE=zink
-               LIBGL_ALWAYS_SOFTWARE=1)
+# Mesa's two software drivers as the runs use them (scripts/lib/mesa-settings):
+# llvmpipe_settings, the override to 4.6, which the private Xvfb, the run script and
+# the Windows leg export; zink_settings, the same with Zink's own, as the zink test
+# run has them. mesa_gives reads both by name.
+mesa_settings_file=$(dirname "${BASH_SOURCE[0]}")/mesa-settings
+mapfile -t llvmpipe_settings < <(awk '$1 == "llvmpipe" { print $2 }' "$mesa_settings_file")
+mapfile -t zink_settings < <(awk '$1 == "llvmpipe" || $1 == "zink" { print $2 }' "$mesa_settings_file")
+if ((${#llvmpipe_settings[@]} == 0)); then
+    echo "No llvmpipe settings in $mesa_settings_file" >&2
+    exit 1
+fi
 
 # mesa_gives DRIVER (llvmpipe or zink): true when Mesa, with that driver's
 # settings, renders on $DISPLAY with it in a 4.6 core profile. Mesa falls back on

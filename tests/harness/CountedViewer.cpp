@@ -83,16 +83,17 @@ void CountedViewer::requireFrames(long count) {
     }
 }
 
-std::optional<int> CountedViewer::waitForExit() {
-    return process_->waitForExitWhileProgressing(stallTimeout, [this] { return framesSwapped(); });
-}
-
 std::optional<int> CountedViewer::waitForExitWithin(long frames) {
     const long limit = framesSwapped() + frames;
     if (waitOnProgress([&] { return framesSwapped() >= limit; }) || process_->running()) {
         return std::nullopt;
     }
     return process_->waitForExit(std::chrono::milliseconds(0));
+}
+
+bool CountedViewer::waitForWindow(const std::function<bool()>& found, long frames) {
+    bool shown = false;
+    return waitOnProgress([&] { return (shown = found()) || framesSwapped() >= frames; }) && shown;
 }
 
 std::string CountedViewer::describeState() {

@@ -35,11 +35,14 @@ public:
     bool waitForFrames(long count);
     // As waitForFrames, but throws, saying whether the viewer died or stalled.
     void requireFrames(long count);
-    // Waits for the viewer to exit on its own, while it makes progress.
-    std::optional<int> waitForExit();
-    // As waitForExit, but nothing once the viewer has swapped `frames` more frames
-    // and still runs: a close it missed must not keep the test waiting.
+    // The exit status once the viewer exits, while it makes progress; nothing once it
+    // has swapped `frames` more frames and still runs (a close it missed must not keep
+    // the test waiting), or when it stalls for stallTimeout.
     std::optional<int> waitForExitWithin(long frames);
+    // Polls until found() holds, while the viewer swaps at most `frames` frames: it
+    // draws only into its window, so one that has swapped that many shows none the
+    // test can find. False when it exits, stalls or spends the budget first.
+    bool waitForWindow(const std::function<bool()>& found, long frames);
     // "running", or how the viewer ended, with the end of its standard error.
     std::string describeState();
 

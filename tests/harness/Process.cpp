@@ -1,5 +1,6 @@
 #include "Process.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
@@ -10,6 +11,7 @@
 #include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <system_error>
 #include <thread>
@@ -55,9 +57,43 @@ std::chrono::seconds stallTimeoutFromEnvironment() {
 
 const std::chrono::seconds stallTimeout = stallTimeoutFromEnvironment();
 
+namespace {
+
+// Forked from the test process: waits on the read end of a pipe whose only writer
+// is the test process, and ends the child's group once that closes without a word
+// (the test process died, however). Only async-signal-safe calls: the test process
+// may run threads.
+[[noreturn]] void guardChildGroup(int readEnd, pid_t child) {
+    // A Ctrl-C or hang-up meant for the test process must leave this to clean up.
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        sigaction(signal, &ignore, nullptr);
+    }
+    dup2(readEnd, 0);
+    // Nothing else of the test process stays open here: another guardian's pipe among
+    // them would keep that one from ever seeing its end.
+    syscall(SYS_close_range, 1U, ~0U, 0U);
+    char word = 0;
+    ssize_t got = 0;
+    do {
+        got = read(0, &word, 1);
+    } while (got < 0 && errno == EINTR);
+    if (got <= 0) {
+        kill(-child, SIGKILL);
+    }
+    _exit(0);
+}
+
+} // namespace
+
 ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& options) {
     outPath_ = dir_.path() + "/stdout";
     errPath_ = dir_.path() + "/stderr";
+    int guardian[2] = {-1, -1};
+    if (pipe2(guardian, O_CLOEXEC) != 0) {
+        throw std::runtime_error("pipe2 failed");
+    }
     pid_ = fork();
     if (pid_ < 0) {
         throw std::runtime_error("fork failed");
@@ -88,6 +124,20 @@ ChildProcess::ChildProcess(const std::vector<std::string>& argv, const Options& 
         execv(args[0], args.data());
         _exit(127);
     }
+    // The group must exist before the guardian may be asked to kill it.
+    setpgid(pid_, pid_);
+    guardian_ = fork();
+    if (guardian_ == 0) {
+        guardChildGroup(guardian[0], pid_);
+    }
+    close(guardian[0]);
+    guardianPipe_ = guardian[1];
+    if (guardian_ < 0) {
+        kill(-pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+        close(guardianPipe_);
+        throw std::runtime_error("fork failed");
+    }
 }
 
 ChildProcess::~ChildProcess() {
@@ -95,6 +145,22 @@ ChildProcess::~ChildProcess() {
         kill(-pid_, SIGKILL);
         waitForExit(std::chrono::seconds(5));
     }
+    releaseGuardian();
+}
+
+// Once the child is reaped its id may be had by another group, which the guardian
+// must then never kill.
+void ChildProcess::releaseGuardian() {
+    if (guardian_ <= 0) {
+        return;
+    }
+    const char done = 1;
+    if (write(guardianPipe_, &done, 1) != 1) {
+        kill(guardian_, SIGKILL);
+    }
+    close(guardianPipe_);
+    waitpid(guardian_, nullptr, 0);
+    guardian_ = -1;
 }
 
 bool ChildProcess::running() {
@@ -104,6 +170,7 @@ bool ChildProcess::running() {
     int raw = 0;
     if (waitpid(pid_, &raw, WNOHANG) == pid_) {
         status_ = shellStatus(raw);
+        releaseGuardian();
         return false;
     }
     return true;
@@ -167,9 +234,17 @@ std::optional<int> ChildProcess::waitForExitWhileProgressing(std::chrono::millis
     return status_;
 }
 
-std::string runShell(const std::string& command, int* status) {
+std::string runShell(const std::string& command, int* status, std::chrono::seconds limit) {
+    // timeout leads a group of its own and ends all of it: the command's children too.
+    std::string quoted = "'";
+    for (const char c : command) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    quoted += "'";
+    const std::string bounded =
+        "timeout --kill-after=5 " + std::to_string(limit.count()) + " /bin/sh -c " + quoted;
     std::string result;
-    FILE* pipe = popen(command.c_str(), "r");
+    FILE* pipe = popen(bounded.c_str(), "r");
     if (!pipe) {
         throw std::runtime_error("popen failed: " + command);
     }
@@ -178,9 +253,13 @@ std::string runShell(const std::string& command, int* status) {
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
         result.append(buffer, n);
     }
-    const int raw = pclose(pipe);
+    const int exit = shellStatus(pclose(pipe));
+    if (exit == 124) {
+        throw std::runtime_error("'" + command + "' was still running after " +
+                                 std::to_string(limit.count()) + " s and was stopped; it printed: " + result);
+    }
     if (status) {
-        *status = shellStatus(raw);
+        *status = exit;
     }
     return result;
 }

@@ -32,6 +32,9 @@ public:
     };
 
     // Standard output and standard error go to files in a fresh temporary directory.
+    // The child leads a process group of its own, which goes with this object, and
+    // with the test process too when that dies first: a killed or crashed test must
+    // not leave a viewer drawing, or a key held down, on the display it shares.
     ChildProcess(const std::vector<std::string>& argv, const Options& options);
     ~ChildProcess();
     ChildProcess(const ChildProcess&) = delete;
@@ -56,14 +59,21 @@ public:
 private:
     TempDirectory dir_{"child"};
     pid_t pid_ = -1;
+    // The guardian that kills the child's group once the test process has gone.
+    pid_t guardian_ = -1;
+    int guardianPipe_ = -1;
+    void releaseGuardian();
     std::optional<int> status_;
     std::string outPath_;
     std::string errPath_;
 };
 
 // Runs a shell command and returns what it printed on standard output; the exit
-// status goes to *status when given.
-std::string runShell(const std::string& command, int* status = nullptr);
+// status goes to *status when given. Every command here is a tool that answers at
+// once (xdotool, import, swaymsg): one still running after `limit` is stuck, and is
+// killed with its children, and the call throws, naming it.
+std::string runShell(const std::string& command, int* status = nullptr,
+                     std::chrono::seconds limit = stallTimeout);
 
 // User and system time the process has used so far, in seconds (/proc/PID/stat).
 double processorSeconds(pid_t pid);

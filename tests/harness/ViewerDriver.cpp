@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <iostream>
 #include <stdexcept>
 #include <thread>
 
@@ -57,8 +58,19 @@ std::optional<int> ViewerDriver::quit() {
     // Keys are polled once per frame and a frame can take over a second on llvmpipe:
     // a press and release that both fall between two polls are never seen. Hold the
     // key until the viewer has gone.
+    const long pressedAt = framesSwapped();
     pressKey(escapeKey_);
-    const std::optional<int> status = waitForExit();
+    const std::optional<int> status = waitForExitWithin(framesToQuit);
+    if (!status) {
+        const long now = framesSwapped();
+        std::cerr << (now - pressedAt >= framesToQuit
+                          ? "the viewer did not quit: Escape was held down from frame " +
+                                std::to_string(pressedAt) + " and it went on to frame " + std::to_string(now)
+                          : "the viewer stopped drawing at frame " + std::to_string(now) +
+                                " with Escape held down, and did not exit for " +
+                                std::to_string(stallTimeout.count()) + " s")
+                  << "; viewer " << describeState() << std::endl;
+    }
     releaseKey(escapeKey_);
     return status;
 }

@@ -19,7 +19,7 @@ namespace tvtest {
 
 // The variables that make every Mesa driver offer OpenGL `glVersion` and the GLSL
 // version that goes with it. TELLUVANE_MESA_GL_VERSION is the version the tests' CTest
-// environment gives the drivers, from the scripts' llvmpipe_settings (llvmpipe offers
+// environment gives the drivers, from scripts/lib/mesa-settings (llvmpipe offers
 // the viewer's 4.6 only when told to).
 std::vector<std::pair<std::string, std::string>>
 mesaVersionOverride(const std::string& glVersion = TELLUVANE_MESA_GL_VERSION);
@@ -29,6 +29,16 @@ mesaVersionOverride(const std::string& glVersion = TELLUVANE_MESA_GL_VERSION);
 // driver's memory from ours by name and reports it, changing the exit status. Runs
 // that draw keep the check.
 std::pair<std::string, std::string> withoutLeakCheckAtExit();
+
+// Frames a viewer may still swap once Escape is down before a test calls the key
+// missed. It polls keys once a frame and stops before the next, so two would do; the
+// rest is for a key event that reaches it late, through a loaded X server or a VNC
+// server and a compositor.
+constexpr long framesToQuit = 10;
+// Frames a viewer may swap before its window can be found: it draws only into the
+// window, which is titled and shown before the first frame, so only a slow search
+// (a process started per look) lets some pass.
+constexpr long framesToShowTheWindow = 60;
 
 class ViewerDriver {
 public:
@@ -43,7 +53,6 @@ public:
     std::optional<int> swapIntervalAsked() const { return countedViewer().swapIntervalAsked(); }
     bool waitForFrames(long count) { return countedViewer().waitForFrames(count); }
     void requireFrames(long count) { countedViewer().requireFrames(count); }
-    std::optional<int> waitForExit() { return countedViewer().waitForExit(); }
     std::optional<int> waitForExitWithin(long frames) { return countedViewer().waitForExitWithin(frames); }
     std::string describeState() { return countedViewer().describeState(); }
 
@@ -70,8 +79,10 @@ public:
     // viewer stops drawing, or when its picture keeps changing for stallTimeout.
     Image currentScreenshot(const std::function<bool(const Image& before, const Image& after)>& same);
 
-    // Holds Escape down until the viewer exits; the exit status, or nothing when it
-    // stalls (no frame, no output for stallTimeout) before it has gone.
+    // Holds Escape down until the viewer exits; the exit status, or nothing, saying
+    // what it saw on standard error, when the viewer still runs `framesToQuit` frames
+    // after the press or stalls (no frame, no output for stallTimeout) before it has
+    // gone.
     std::optional<int> quit();
 
 protected:

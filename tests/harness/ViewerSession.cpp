@@ -26,6 +26,19 @@ void copyShaderFiles(const std::string& dir) {
     }
 }
 
+namespace {
+
+// The names of the process's windows, mapped or not, for a failure message.
+std::string windowsOf(const std::string& display, pid_t pid) {
+    int status = 0;
+    const std::string names = runShell("DISPLAY=" + display + " xdotool search --all --pid " +
+                                           std::to_string(pid) + " --name '' getwindowname %@ 2>&1",
+                                       &status);
+    return status == 0 ? "\n" + names : "none (xdotool: " + names + ")";
+}
+
+} // namespace
+
 ViewerSession::ViewerSession(const ViewerOptions& options)
     : ViewerDriver("Escape"),
       display_(options.xvfbDir.empty() ? suiteDisplay() : fixtureDisplay(options.xvfbDir)) {
@@ -50,24 +63,26 @@ ViewerSession::ViewerSession(const ViewerOptions& options)
 }
 
 bool ViewerSession::waitUntilRunning() {
-    const bool shown = viewer_->waitOnProgress([&] {
-        // Exit status 1 only says that no window matched yet.
-        int status = 0;
-        const std::string found =
-            runShell("DISPLAY=" + display_ + " xdotool search --onlyvisible --pid " +
-                         std::to_string(viewer_->process().pid()) + " --name '^Telluvane$' 2>&1",
-                     &status);
-        if (status == 0) {
-            window_ = found.substr(0, found.find('\n'));
-        } else if (status != 1) {
-            throw std::runtime_error("xdotool search failed with status " + std::to_string(status) + ": " +
-                                     found);
-        }
-        return !window_.empty();
-    });
+    const bool shown = viewer_->waitForWindow(
+        [&] {
+            // Exit status 1 only says that no window matched yet.
+            int status = 0;
+            const std::string found =
+                runShell("DISPLAY=" + display_ + " xdotool search --all --onlyvisible --pid " +
+                             std::to_string(viewer_->process().pid()) + " --name '^Telluvane$' 2>&1",
+                         &status);
+            if (status == 0) {
+                window_ = found.substr(0, found.find('\n'));
+            } else if (status != 1) {
+                throw std::runtime_error("xdotool search failed with status " + std::to_string(status) +
+                                         ": " + found);
+            }
+            return !window_.empty();
+        },
+        framesToShowTheWindow);
     if (!shown) {
-        std::cerr << "the viewer's window did not appear (no progress for " << stallTimeout.count()
-                  << " s); viewer " << describeState() << std::endl;
+        std::cerr << "no visible window titled \"Telluvane\" was found; viewer " << describeState()
+                  << "; its windows: " << windowsOf(display_, viewer_->process().pid()) << std::endl;
         return false;
     }
     // The frame loop starts once start-up is over (broken shaders and targets only

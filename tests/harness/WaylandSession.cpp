@@ -240,7 +240,8 @@ void WaylandViewer::onWindow(const std::string& command) {
 }
 
 bool WaylandViewer::waitUntilRunning() {
-    if (!viewer_->waitOnProgress([&] { return !windowShell().empty(); })) {
+    if (!viewer_->waitForWindow([&] { return !windowShell().empty(); }, framesToShowTheWindow)) {
+        std::cerr << "the compositor shows no window of the viewer; viewer " << describeState() << std::endl;
         return false;
     }
     return waitForFrames(3);

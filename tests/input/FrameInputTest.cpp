@@ -11,9 +11,7 @@
 #include <gtest/gtest.h>
 #include <imgui.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -89,16 +87,23 @@ protected:
 
     static void xdotool(const std::string& arguments) { tvtest::xdotool(arguments); }
 
-    template <typename Condition> static bool pumpUntil(Condition condition) {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < deadline) {
+    // The X server sends a client every event it made before a request ahead of that
+    // request's reply, and xdotool has returned once the server has made its events
+    // (closing its display syncs). So a round trip or two, each followed by a poll,
+    // hand GLFW all that xdotool caused: a count of them bounds the wait, which a
+    // loaded machine only makes slower.
+    template <typename Condition> bool pumpUntil(Condition condition) {
+        constexpr int roundTrips = 10;
+        for (int trip = 0; trip < roundTrips; ++trip) {
             glfwPollEvents();
             if (condition()) {
                 return true;
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            // XGetInputFocus, a request with a reply.
+            glfwGetWindowAttrib(window, GLFW_FOCUSED);
         }
-        return false;
+        glfwPollEvents();
+        return condition();
     }
 
     // Returns once GLFW itself reports the new key state, so that the next frame sees it.

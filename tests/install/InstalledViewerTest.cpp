@@ -131,8 +131,8 @@ TEST_F(InstalledViewer, ALayoutThatCannotBeSavedNeverStopsTheViewer) {
     struct Case {
         std::string name;
         std::vector<std::pair<std::string, std::string>> env;
-        std::string expected; // the one line on standard error
-        bool asOtherUser = false;
+        std::string expected;     // the one line on standard error
+        bool asOtherUser = false; // when the test runs as root
     };
     const fs::path file = home() / "a-file";
     writeFile(file, "");
@@ -147,14 +147,13 @@ TEST_F(InstalledViewer, ALayoutThatCannotBeSavedNeverStopsTheViewer) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        if (c.asOtherUser && geteuid() != 0) {
-            continue; // the test's own user already meets the permissions
-        }
         tvtest::ViewerOptions opts = options();
         for (const auto& entry : c.env) {
             opts.extraEnv.push_back(entry);
         }
-        if (c.asOtherUser) {
+        // Root writes through any permission: only another user meets them. Any
+        // other test user meets them as it is.
+        if (c.asOtherUser && geteuid() == 0) {
             opts.prepare = [](const std::string& dir) {
                 fs::permissions(dir, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
             };

@@ -57,6 +57,8 @@ long targetFrames() {
 // fails. The heap in use catches a small leak at once; resident memory sees what the
 // heap does not hold (GL objects), which leaks in larger pieces.
 constexpr long stretches = 4;
+// A floor is the least of the samples taken in its stretch: one or two say nothing.
+constexpr long samplesPerStretch = 3;
 constexpr long long heapRiseSlackBytesPerFrame = 1536;
 constexpr long residentRiseSlackKilobytesPerFrame = 16;
 
@@ -85,6 +87,7 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
     const long residentAtCheckpoint = residentKilobytes(viewer.process().pid());
     std::vector<long long> heapFloors(stretches, std::numeric_limits<long long>::max());
     std::vector<long> residentFloors(stretches, std::numeric_limits<long>::max());
+    std::vector<long> samples(stretches, 0);
 
     std::mt19937 random(20261215);
     const char* keys[] = {"w", "a", "s", "d"};
@@ -101,6 +104,7 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
             heapFloors[stretch] = std::min(heapFloors[stretch], viewer.heapBytesInUse());
             residentFloors[stretch] =
                 std::min(residentFloors[stretch], residentKilobytes(viewer.process().pid()));
+            ++samples[stretch];
         }
         ASSERT_LT(std::chrono::steady_clock::now() - lastFrameAt, tvtest::stallTimeout)
             << "no new frame for " << tvtest::stallTimeout.count() << " s; viewer " << viewer.describeState();
@@ -127,12 +131,13 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
     const long residentAtEnd = residentKilobytes(viewer.process().pid());
     // Stretches in which a floor rose faster than its slack.
     const long stretchFrames = std::max(1L, (done - checkpointFrame) / stretches);
-    std::ostringstream heapText, residentText;
+    std::ostringstream heapText, residentText, samplesText;
     long heapRises = 0;
     long residentRises = 0;
     for (long i = 0; i < stretches; ++i) {
         heapText << (i > 0 ? ", " : "") << heapFloors[i];
         residentText << (i > 0 ? ", " : "") << residentFloors[i];
+        samplesText << (i > 0 ? ", " : "") << samples[i];
         if (i > 0) {
             heapRises += heapFloors[i] - heapFloors[i - 1] > heapRiseSlackBytesPerFrame * stretchFrames;
             residentRises += residentFloors[i] - residentFloors[i - 1] >
@@ -143,12 +148,15 @@ TEST(Soak, RandomInputForManyFramesKeepsMemoryFlatAndRaisesNoGlError) {
               << " bytes, resident " << residentAtCheckpoint << " kB; at the end: heap in use " << heapAtEnd
               << " bytes, resident " << residentAtEnd << " kB; floors of " << stretches
               << " stretches of about " << stretchFrames << " frames: heap in use " << heapText.str()
-              << " bytes, resident " << residentText.str() << " kB" << std::endl;
+              << " bytes, resident " << residentText.str() << " kB; samples " << samplesText.str()
+              << std::endl;
     EXPECT_EQ(viewer.process().output().find("Error 0:"), std::string::npos) << viewer.process().output();
     if (!addressSanitizer) {
         ASSERT_GT(heapAtCheckpoint, 0);
         ASSERT_GT(residentAtCheckpoint, 0);
-        EXPECT_GE(done - checkpointFrame, 100) << "too few frames between the checkpoints to see a leak";
+        EXPECT_GE(*std::min_element(samples.begin(), samples.end()), samplesPerStretch)
+            << "too few frames sampled in a stretch for its floor to say anything: " << samplesText.str()
+            << " of " << done - checkpointFrame << " frames after the checkpoint";
         EXPECT_LT(heapRises, stretches - 1)
             << "the heap's floor rose by over " << heapRiseSlackBytesPerFrame
             << " bytes a frame in every stretch: " << heapText.str() << " bytes";

@@ -4,6 +4,7 @@
 // never draw into it or fail at once. Whatever happens, it ends, and says why.
 #include "Ppm.h"
 #include "Process.h"
+#include "SunSpan.h"
 #include "TestDisplay.h"
 #include "TextFiles.h"
 #include "ViewerDriver.h"
@@ -147,6 +148,11 @@ TEST(StartViewerScript, UnderLoadFromTheRepositoryRootItSavesAPictureOfTheScene)
     EXPECT_GT(sun.pixels, 200) << "no sun in the picture";
     EXPECT_NEAR(sun.x, 600.0, 40.0);
     EXPECT_NEAR(sun.y, 425.0, 40.0);
+    // The start view's sun is over 500 pixels wide (some 750); flown back three units
+    // and more it is well under that (some 300 on a quiet machine, less under load).
+    const tvtest::SunSpan span = tvtest::measureSun(picture);
+    EXPECT_LT(span.width, 500.0f) << "the sun is as wide as at the start: S did not fly the view back, "
+                                  << span;
 }
 
 // The window appears but nothing is ever drawn into it: the script must fail, saying
@@ -171,6 +177,18 @@ TEST(StartViewerScript, AViewerWhoseWindowNeverAppearsIsStoppedAndTheScriptFails
     EXPECT_THAT(run.output, HasSubstr("stand-in viewer")) << "the viewer's console was not shown";
     EXPECT_THAT(run.output, HasSubstr("window did not appear: no window and no console output for 3 s"));
     EXPECT_FALSE(alive(dir)) << "the stand-in was left running";
+}
+
+// It draws on and on with Escape held down: the script must not wait on its frames.
+TEST(StartViewerScript, AViewerThatIgnoresEscapeIsStoppedAndTheScriptFails) {
+    const tvtest::TempDirectory output("stand-in");
+    const ScriptRun run = runScript({TELLUVANE_STAND_IN_VIEWER, output.path()}, headless(false));
+    ASSERT_TRUE(run.status.has_value()) << "the script waited on a viewer that never closed\n" << run.output;
+    EXPECT_NE(*run.status, 0);
+    EXPECT_THAT(run.output, HasSubstr("stand-in viewer drawing")) << "the viewer's console was not shown";
+    EXPECT_THAT(run.output,
+                HasSubstr("The viewer did not close on Escape: it drew on for 10 new pictures with "
+                          "Escape held down; the viewer was stopped."));
 }
 
 TEST(StartViewerScript, AViewerThatExitsAtOnceWithoutADisplayIsReported) {

@@ -71,7 +71,8 @@ TEST(ViewerStartup, WithoutA46ContextWindowCreationFails) {
     options.extraEnv = {tvtest::withoutLeakCheckAtExit()};
     tvtest::ViewerSession session(options);
 
-    EXPECT_EQ(session.waitForExit(), 255);
+    // It has no window to draw a frame into.
+    EXPECT_EQ(session.waitForExitWithin(1), 255) << session.describeState();
     EXPECT_EQ(session.process().output(), "Failed to create GLFW window\n");
     // Libraries below the windowing library may write their own lines first (a
     // Wayland probe without a runtime directory, say). Ours is the one GLFW line, and

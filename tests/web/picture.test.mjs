@@ -2,6 +2,7 @@
 // with what else a real picture holds beside the sun; and when the planet is in the
 // way of a picture of the sun.
 import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
 import { test } from 'node:test';
 
 import { planetClearOfSun } from './drive.mjs';
@@ -23,6 +24,35 @@ function picture({ width = 400, height = 300, ellipses, patches = [] }) {
 }
 
 const sun = { x: 200, y: 150, rx: 100, ry: 100 };
+
+// The drawn pictures the desktop's tests measure too, with the numbers both must read.
+function sharedPictures() {
+  const file = new URL('../fixtures/sun-pictures.txt', import.meta.url);
+  const groups = (text) => (text ? text.split(',').map((group) => group.trim().split(/\s+/).map(Number)) : []);
+  return readFileSync(file, 'utf8').split('\n').filter((line) => line && !line.startsWith('#')).map((line) => {
+    const [name, size, ellipses, patches, expected] = line.split('|').map((field) => field.trim());
+    const [width, height] = size.split(/\s+/).map(Number);
+    const [sunWidth, centreX] = expected.split(/\s+/).map(Number);
+    return {
+      name, sunWidth, centreX, width, height,
+      ellipses: groups(ellipses).map(([x, y, rx, ry]) => ({ x, y, rx, ry })),
+      patches: groups(patches).map(([left, top, right, bottom]) => ({ left, top, right, bottom })),
+    };
+  });
+}
+
+test('each drawn picture measures as the desktop\'s tests measure it', async (t) => {
+  const cases = sharedPictures();
+  assert.ok(cases.length >= 5, 'no pictures read from tests/fixtures/sun-pictures.txt');
+  for (const { name, sunWidth, centreX, ...shapes } of cases) {
+    await t.test(name, () => {
+      const measured = measureSun(picture(shapes));
+      // The file gives three decimals.
+      assert.ok(Math.abs(measured.width - sunWidth) < 0.002, `width ${measured.width}, not ${sunWidth}`);
+      assert.ok(Math.abs(measured.centreX - centreX) < 0.002, `centre ${measured.centreX}, not ${centreX}`);
+    });
+  }
+});
 
 test('the roundness is the sun\'s height over its width, whatever lies beside it', async (t) => {
   const cases = [
