@@ -111,13 +111,38 @@ describe('the page as an app', () => {
   test('no console errors across the run', () => assertCleanConsole(session));
 });
 
+// What the page loaded runs marks of the second build where it has them: the page's
+// comment, the script's line, the module's custom section, inspected in the module
+// the page instantiated (not in response bodies, which Chromium may drop).
+const marker = 'second build';
+function watchBuilds(page) {
+  return page.evaluateOnNewDocument((name) => {
+    window.telluvaneLoaded = { html: null, js: false, wasm: null };
+    const note = (result) => {
+      window.telluvaneLoaded.wasm = WebAssembly.Module.customSections(result.module, name).length > 0;
+      return result;
+    };
+    const instantiate = WebAssembly.instantiate;
+    WebAssembly.instantiate = (...args) => instantiate(...args).then((r) => (r.module ? note(r) : r));
+    const streaming = WebAssembly.instantiateStreaming;
+    if (streaming) WebAssembly.instantiateStreaming = (...args) => streaming(...args).then(note);
+  }, marker);
+}
+
+async function loadedBuild(session) {
+  return session.bounded('what the page loaded', session.page.evaluate((name) => ({
+    ...window.telluvaneLoaded,
+    html: document.head.innerHTML.includes(`<!-- ${name} -->`),
+  }), marker));
+}
+
 describe('a new build served in place of the old', () => {
   let folder;
   let session;
   before(async () => {
     folder = await mkdtemp(path.join(tmpdir(), 'telluvane-builds-'));
     await cp(webRoot(), folder, { recursive: true });
-    session = await PageSession.open({ root: folder });
+    session = await PageSession.open({ root: folder, beforeLoad: watchBuilds });
     await session.waitForFirstFrame();
   });
   after(async () => {
@@ -126,17 +151,15 @@ describe('a new build served in place of the old', () => {
   });
 
   test('reaches the page within two reloads, and every load is one build whole', async () => {
+    assert.deepEqual(await loadedBuild(session), { html: false, js: false, wasm: false }, 'the first build is not what loaded');
     const first = stampedVersion(await readFile(path.join(folder, 'service-worker.js'), 'utf8'));
     await onlyCache(session, `telluvane-${first}`);
 
-    // The second build: each file the page loads differs from the first's, as a new
+    // The second build: each file the page runs differs from the first's, as a new
     // build's would, and the worker is stamped anew by the build's own script.
-    const firstFiles = new Map();
-    for (const file of buildFiles) firstFiles.set(file, await readFile(path.join(folder, file)));
-    const marker = 'second build';
     const html = await readFile(path.join(folder, 'index.html'), 'utf8');
     await writeFile(path.join(folder, 'index.html'), html.replace('<title>', `<!-- ${marker} -->\n<title>`));
-    await appendFile(path.join(folder, 'telluvane.js'), `\n// ${marker}\n`);
+    await appendFile(path.join(folder, 'telluvane.js'), '\nwindow.telluvaneLoaded.js = true;\n');
     // A custom section, which a module may carry anywhere and the runtime ignores.
     const name = Buffer.from(marker);
     await appendFile(path.join(folder, 'telluvane.wasm'), Buffer.concat([Buffer.from([0, name.length + 1, name.length]), name]));
@@ -144,33 +167,13 @@ describe('a new build served in place of the old', () => {
       `-DTEMPLATE=${process.env.TELLUVANE_WORKER_TEMPLATE}`, '-P', process.env.TELLUVANE_WORKER_STAMP]);
     const second = stampedVersion(await readFile(path.join(folder, 'service-worker.js'), 'utf8'));
     assert.notEqual(second, first);
-    const secondFiles = new Map();
-    for (const file of buildFiles) secondFiles.set(file, await readFile(path.join(folder, file)));
 
-    let reloads = 0;
-    for (;;) {
-      const bodies = new Map();
-      const listener = (response) => {
-        const file = new URL(response.url()).pathname.slice(1) || 'index.html';
-        if (buildFiles.includes(file)) bodies.set(file, response.buffer());
-      };
-      session.page.on('response', listener);
-      try {
-        await reload(session);
-      } finally {
-        session.page.off('response', listener);
-      }
-      ++reloads;
-      // A file both builds share (the shaders' data file here) belongs to either.
-      const loaded = [];
-      for (const file of buildFiles) {
-        assert.ok(bodies.has(file), `reload ${reloads} did not load ${file}`);
-        const body = await session.bounded(`the body of ${file}`, bodies.get(file));
-        loaded.push({ file, first: body.equals(firstFiles.get(file)), second: body.equals(secondFiles.get(file)) });
-      }
-      const which = loaded.map(({ file, first, second }) => `${file} ${first ? 'old' : ''}${second ? 'new' : ''}`).join(', ');
-      assert.ok(loaded.every((f) => f.first) || loaded.every((f) => f.second), `reload ${reloads} mixed two builds: ${which}`);
-      if (loaded.every((f) => f.second)) break;
+    for (let reloads = 1; ; ++reloads) {
+      await reload(session);
+      const loaded = await loadedBuild(session);
+      const parts = Object.values(loaded);
+      assert.ok(parts.every((is) => is) || parts.every((is) => !is), `reload ${reloads} mixed two builds: ${JSON.stringify(loaded)}`);
+      if (parts[0]) break;
       assert.ok(reloads < 2, 'the new build did not reach the page in two reloads');
       // What a visitor's second visit finds: the new worker in charge, the old build gone.
       await onlyCache(session, `telluvane-${second}`);
