@@ -138,9 +138,32 @@ void applyUiScale(const UiScale& scale) {
     }
 }
 
+void keepWindowsOnDisplay() {
+    const ImVec2 display = ImGui::GetIO().DisplaySize;
+    if (display.x <= 0.0f || display.y <= 0.0f) {
+        return;
+    }
+    for (ImGuiWindow* window : ImGui::GetCurrentContext()->Windows) {
+        if ((window->Flags & ImGuiWindowFlags_ChildWindow) != 0 || !window->Active || window->Hidden) {
+            continue;
+        }
+        const ImVec2 size(std::min(window->SizeFull.x, display.x), std::min(window->SizeFull.y, display.y));
+        const ImVec2 pos = placeOnDisplay(window->Pos, size);
+        if (size.x != window->SizeFull.x || size.y != window->SizeFull.y) {
+            ImGui::SetWindowSize(window, size);
+        }
+        if (pos.x != window->Pos.x || pos.y != window->Pos.y) {
+            ImGui::SetWindowPos(window, pos);
+        }
+    }
+}
+
 void setFirstUseWindowRect(float x, float y, float width, float height) {
     const float units = appliedUiScale.units();
-    const ImVec2 size(width * units, height * units);
+    // A phone held upright may be narrower than the panel's width.
+    const float displayWidth = ImGui::GetIO().DisplaySize.x;
+    const ImVec2 size(displayWidth > 0.0f ? std::min(width * units, displayWidth) : width * units,
+                      height * units);
     // A phone's screen is narrower than the place and width a desktop's leaves room for.
     ImGui::SetNextWindowPos(placeOnDisplay(ImVec2(x * units, y * units), size), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(size, ImGuiCond_FirstUseEver);

@@ -54,3 +54,8 @@ void applyUiScale(const UiScale& scale);
 // (`x`, `y`), for the scale applied, moved wholly onto the display where it fits.
 // The panel calls it before it begins.
 void setFirstUseWindowRect(float x, float y, float width, float height);
+
+// Moves and, where the display is smaller, narrows each open window so that it lies
+// wholly on the display: after a resize or a turn of a phone, and for a layout saved
+// on a larger screen. A window that fits stays where it was put. Outside a UI frame.
+void keepWindowsOnDisplay();

@@ -4,6 +4,7 @@
 
 #include "Browser.h"
 #include "BrowserPage.h"
+#include "BrowserView.h"
 #include "Frame.h"
 #include "Input.h"
 
@@ -79,6 +80,7 @@ void stepBrowserFrame(void* context) {
     stepFrameCallback(context);
     moveByTouchStick();
     tellPage(*static_cast<FrameContext*>(context));
+    finishPageFrame(static_cast<FrameContext*>(context)->viewer->state);
 }
 
 // Browsers grant the pointer lock only while they handle a click or a key.
@@ -276,6 +278,7 @@ bool loadGlEntryPoints() {
 
 void runFrames(FrameContext& context) {
     runningFrames = &context;
+    restoreViewFromLink(context.viewer->state);
     emscripten_set_webglcontextlost_callback(canvasSelector, nullptr, EM_FALSE, onContextLost);
     emscripten_set_webglcontextrestored_callback(canvasSelector, nullptr, EM_FALSE, onContextRestored);
     emscripten_set_main_loop_arg(stepBrowserFrame, &context, 0, EM_TRUE);

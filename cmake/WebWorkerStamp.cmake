@@ -1,0 +1,26 @@
+# Writes the page's service worker into its folder: the template with every other
+# file of the folder and its SHA-256, and the build's version made of them all. Run
+# at build time, once the page's files are in place:
+#   cmake -DROOT=<page folder> -DTEMPLATE=<app/web/service-worker.js> -P WebWorkerStamp.cmake
+foreach(variable IN ITEMS ROOT TEMPLATE)
+  if(NOT ${variable})
+    message(FATAL_ERROR "WebWorkerStamp.cmake needs -D${variable}=")
+  endif()
+endforeach()
+file(GLOB files RELATIVE ${ROOT} ${ROOT}/*)
+list(REMOVE_ITEM files service-worker.js)
+list(SORT files)
+set(entries)
+set(listing)
+foreach(file IN LISTS files)
+  if(IS_DIRECTORY ${ROOT}/${file})
+    continue()
+  endif()
+  file(SHA256 ${ROOT}/${file} digest)
+  list(APPEND entries "'${file}': '${digest}',")
+  string(APPEND listing "${file} ${digest}\n")
+endforeach()
+string(SHA256 version "${listing}")
+string(SUBSTRING ${version} 0 16 TELLUVANE_BUILD_VERSION)
+list(JOIN entries "\n    " TELLUVANE_BUILD_FILES)
+configure_file(${TEMPLATE} ${ROOT}/service-worker.js @ONLY)
