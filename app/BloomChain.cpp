@@ -130,6 +130,7 @@ BloomTargets createBloomTargets(const ShaderProgram& blurShader, const ShaderPro
     std::cout << "Draw buffer 0: " << drawBuffers[0] << std::endl;
     std::cout << "Draw buffer 1: " << drawBuffers[1] << std::endl;
 
+    const GlowLayout& glow = targets.glow;
     PingPong& pingpong = targets.pingpong;
     glGenFramebuffers(2, pingpong.pingpongFBO);
     glGenTextures(2, pingpong.pingpongBuffer);
@@ -138,7 +139,7 @@ BloomTargets createBloomTargets(const ShaderProgram& blurShader, const ShaderPro
         const std::string label = "Ping-pong[" + std::to_string(i);
         glBindFramebuffer(GL_FRAMEBUFFER, pingpong.pingpongFBO[i]);
         labelGlObject(GL_FRAMEBUFFER, pingpong.pingpongFBO[i], label.c_str());
-        createColourTarget(pingpong.pingpongBuffer[i], width, height, label.c_str());
+        createColourTarget(pingpong.pingpongBuffer[i], glow.width, glow.height, label.c_str());
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                pingpong.pingpongBuffer[i], 0);
         reportFramebufferStatus(label);
@@ -154,19 +155,23 @@ BloomTargets createBloomTargets(const ShaderProgram& blurShader, const ShaderPro
 }
 
 void resizeBloomTargets(BloomTargets& targets, int width, int height) {
+    const GlowLayout glow = glowLayoutFor(width, height);
     specifyColourTarget(targets.scene.postProcessingTexture, width, height);
     specifyColourTarget(targets.scene.bloomTexture, width, height);
-    specifyColourTarget(targets.pingpong.pingpongBuffer[0], width, height);
-    specifyColourTarget(targets.pingpong.pingpongBuffer[1], width, height);
+    specifyColourTarget(targets.pingpong.pingpongBuffer[0], glow.width, glow.height);
+    specifyColourTarget(targets.pingpong.pingpongBuffer[1], glow.width, glow.height);
     glBindRenderbuffer(GL_RENDERBUFFER, targets.scene.rboDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     targets.width = width;
     targets.height = height;
+    targets.glow = glow;
 }
 
 Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const ShaderProgram& blurShader,
                       const PixelRect& glowSource) {
     const PingPong& pingpong = targets.pingpong;
+    const GlowLayout& glow = targets.glow;
+    const PixelRect source = pictureToGlow(glowSource, targets.width, targets.height, glow);
 
     // Last frame's glow may lie outside this frame's scissors: clear it all, to what
     // a pass writes where nothing glows.
@@ -185,12 +190,21 @@ Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const
     blurShader.activate();
     glBindVertexArray(rect.rectVAO);
     glDisable(GL_DEPTH_TEST);
+    // Smaller targets than the picture's are drawn with their own viewport, and the
+    // picture's is back before the composite.
+    const bool ownSize = glow.width != targets.width || glow.height != targets.height;
+    if (ownSize) {
+        glViewport(0, 0, glow.width, glow.height);
+    }
+    blurShader.setUniformVec2("glowSize", glm::vec2(glow.width, glow.height));
+    const PassWeights weights = passWeightsFor(glow.tapSpacing);
+    blurShader.setUniformVec3("tapWeights", weights.centre, weights.one, weights.two);
     glEnable(GL_SCISSOR_TEST);
     glActiveTexture(GL_TEXTURE0);
     for (unsigned pass = 0; pass < blurPassCount; ++pass) {
         ++(horizontal ? horizontalPasses : verticalPasses);
-        reached = grownWithin(glowSource, blurReachTexels * horizontalPasses,
-                              blurReachTexels * verticalPasses, targets.width, targets.height);
+        reached = grownWithin(source, blurReachTexels * horizontalPasses, blurReachTexels * verticalPasses,
+                              glow.width, glow.height);
         glScissor(reached.x, reached.y, reached.width, reached.height);
         glBindFramebuffer(GL_FRAMEBUFFER, pingpong.pingpongFBO[horizontal ? 1 : 0]);
         blurShader.setUniformInt("horizontal", horizontal ? 1 : 0);
@@ -204,7 +218,11 @@ Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const
     }
 
     glDisable(GL_SCISSOR_TEST);
-    return {pingpong.pingpongBuffer[horizontal ? 0 : 1], reached};
+    if (ownSize) {
+        glViewport(0, 0, targets.width, targets.height);
+    }
+    return {pingpong.pingpongBuffer[horizontal ? 0 : 1], reached,
+            glowToPicture(reached, glow, targets.width, targets.height)};
 }
 
 void composite(const BloomTargets& targets, GLuint glowTexture, const PixelRect& lit, const ScreenRect& rect,
