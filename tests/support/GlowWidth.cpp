@@ -9,40 +9,17 @@ namespace tvtest {
 namespace {
 
 constexpr float brightLuminance = 0.25f;
+// The tone map saturates the sun's disc right up to its limb; the glow outside it
+// never comes near that.
 constexpr float discLuminance = 0.94f;
 
-// The sun's widest bright run along a row: [begin, end), or an empty one.
-struct Run {
-    int begin = 0;
-    int end = 0;
-};
-
-Run widestBrightRun(const Image& image, int y) {
-    Run best;
-    int start = -1;
-    for (int x = 0; x <= image.width; ++x) {
-        const bool bright = x < image.width && image.luminance(x, y) > brightLuminance;
-        if (bright && start < 0) {
-            start = x;
-        } else if (!bright && start >= 0) {
-            if (x - start > best.end - best.begin) {
-                best = {start, x};
-            }
-            start = -1;
-        }
-    }
-    return best;
-}
-
-// Going out from `from` by `step` (1 or -1): the limb's place (between two pixels),
-// and the distances beyond it to a half and a tenth of the brightness just outside.
 struct Profile {
-    float limb = 0.0f;
+    float radius = 0.0f;
     float toHalf = 0.0f;
     float toTenth = 0.0f;
-    bool found = false;
 };
 
+// Where the falling `values` cross `level` after index `from`, between pixels.
 float crossing(const std::vector<float>& values, int from, float level) {
     for (int i = from; i + 1 < static_cast<int>(values.size()); ++i) {
         if (values[i + 1] <= level) {
@@ -53,43 +30,41 @@ float crossing(const std::vector<float>& values, int from, float level) {
     return -1.0f;
 }
 
-Profile profile(const Image& image, int y, int from, int step, int reach) {
-    std::vector<float> values;
-    for (int i = 0; i < reach; ++i) {
-        const int x = from + step * i;
-        if (x < 0 || x >= image.width) {
-            break;
-        }
+// One side of the sun on row y, going out from `centre` by `step` (1 or -1) to
+// `edge`, the last bright pixel that way. The limb is the outermost saturated pixel:
+// darker patches of the surface inside it do not count.
+std::optional<Profile> profile(const Image& image, int y, float centre, int edge, int step) {
+    std::vector<float> values; // from the edge inwards, then outwards past it
+    int limb = edge;
+    while (limb >= 0 && limb < image.width && image.luminance(limb, y) <= discLuminance) {
+        limb -= step;
+    }
+    if (limb < 0 || limb >= image.width || (limb - centre) * static_cast<float>(step) <= 0.0f) {
+        return std::nullopt;
+    }
+    for (int x = limb + step; x >= 0 && x < image.width; x += step) {
         values.push_back(image.luminance(x, y));
     }
-    // The tone map saturates the sun's disc right up to its limb, and the glow
-    // outside it never comes near that: the limb is the last saturated pixel
-    // before the picture darkens.
-    int dark = 0;
-    while (dark < static_cast<int>(values.size()) && values[dark] > brightLuminance) {
-        ++dark;
+    if (values.size() < 2) {
+        return std::nullopt;
     }
-    int limb = dark - 1;
-    while (limb >= 0 && values[limb] <= discLuminance) {
-        --limb;
-    }
-    Profile p;
-    if (limb < 0 || limb + 2 >= static_cast<int>(values.size())) {
-        return p;
-    }
-    const int outside = limb + 1;
-    const float start = values[outside];
-    const float half = crossing(values, outside, 0.5f * start);
-    const float tenth = crossing(values, outside, 0.1f * start);
+    const float half = crossing(values, 0, 0.5f * values[0]);
+    const float tenth = crossing(values, 0, 0.1f * values[0]);
     if (half < 0.0f || tenth < 0.0f) {
-        return p;
+        return std::nullopt;
     }
     // The limb lies between the last pixel of the disc and the first outside it.
-    p.limb = static_cast<float>(limb) + 0.5f;
-    p.toHalf = half - p.limb;
-    p.toTenth = tenth - p.limb;
-    p.found = true;
+    Profile p;
+    p.radius = std::abs(static_cast<float>(limb) - centre) + 0.5f;
+    p.toHalf = half + 0.5f;
+    p.toTenth = tenth + 0.5f;
     return p;
+}
+
+float median(std::vector<float> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 == 1 ? values[middle] : 0.5f * (values[middle - 1] + values[middle]);
 }
 
 } // namespace
@@ -97,38 +72,41 @@ Profile profile(const Image& image, int y, int from, int step, int reach) {
 std::optional<GlowWidth> measureGlowWidth(const Image& image) {
     const int middle = image.height / 2;
     const int rows = std::max(1, image.height / 100);
-    float radius = 0.0f;
-    float toHalf = 0.0f;
-    float toTenth = 0.0f;
-    int profiles = 0;
+    std::vector<float> radii;
+    std::vector<float> halves;
+    std::vector<float> tenths;
     for (int y = middle - rows; y <= middle + rows; ++y) {
         if (y < 0 || y >= image.height) {
             continue;
         }
-        const Run run = widestBrightRun(image, y);
-        if (run.end - run.begin < 8) {
+        int first = -1;
+        int last = -1;
+        for (int x = 0; x < image.width; ++x) {
+            if (image.luminance(x, y) > brightLuminance) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        if (first < 0 || last - first < 8) {
             continue;
         }
-        const int centre = (run.begin + run.end) / 2;
-        const int reach = run.end - run.begin;
-        for (const int step : {1, -1}) {
-            const Profile p = profile(image, y, centre, step, reach);
-            if (!p.found) {
-                continue;
+        const float centre = 0.5f * static_cast<float>(first + last);
+        for (const auto& [edge, step] : {std::pair{last, 1}, std::pair{first, -1}}) {
+            if (const std::optional<Profile> p = profile(image, y, centre, edge, step)) {
+                radii.push_back(p->radius);
+                halves.push_back(p->toHalf);
+                tenths.push_back(p->toTenth);
             }
-            radius += p.limb;
-            toHalf += p.toHalf;
-            toTenth += p.toTenth;
-            ++profiles;
         }
     }
-    if (profiles == 0) {
+    if (radii.empty()) {
         return std::nullopt;
     }
+    // The median: a dark patch at the limb on one row moves that row's reading only.
     GlowWidth g;
-    g.sunRadius = radius / static_cast<float>(profiles);
-    g.toHalf = toHalf / static_cast<float>(profiles) / g.sunRadius;
-    g.toTenth = toTenth / static_cast<float>(profiles) / g.sunRadius;
+    g.sunRadius = median(radii);
+    g.toHalf = median(halves) / g.sunRadius;
+    g.toTenth = median(tenths) / g.sunRadius;
     return g;
 }
 

@@ -1,9 +1,9 @@
 // How wide the glow round the sun is against the sun itself, read from a picture:
-// along rows through the sun's middle, from the limb (where the disc, which the
-// tone map saturates, ends going out from the centre) outwards, the distance at which the
-// brightness falls to a share of its value just outside the limb, over the sun's
-// radius. A picture of another size with the glow in proportion gives the same
-// figures.
+// along rows through the sun's middle, on both sides, from the limb (the outermost
+// pixel of the disc, which the tone map saturates) outwards, the distance at which
+// the brightness falls to a share of its value just outside the limb, over the
+// sun's radius; the medians over the rows and sides. A picture of another size with
+// the glow in proportion gives the same figures.
 #pragma once
 
 #include "Ppm.h"
