@@ -8,57 +8,35 @@ namespace tvtest {
 
 namespace {
 
-constexpr float brightLuminance = 0.25f;
-// The tone map saturates the sun's disc right up to its limb; the glow outside it
-// never comes near that.
-constexpr float discLuminance = 0.94f;
+// Just outside the limb the glow is brighter than this wherever the limb is bright;
+// the disc, which the tone map nearly saturates, is brighter still.
+constexpr float limbLuminance = 0.4f;
+constexpr int rays = 96;
+// Steps along a ray, in pixels.
+constexpr float rayStep = 0.25f;
 
-struct Profile {
-    float radius = 0.0f;
-    float toHalf = 0.0f;
-    float toTenth = 0.0f;
-};
+// Between pixel centres, linearly; black off the picture.
+float luminanceAt(const Image& image, float x, float y) {
+    const int x0 = static_cast<int>(std::floor(x));
+    const int y0 = static_cast<int>(std::floor(y));
+    const float fx = x - static_cast<float>(x0);
+    const float fy = y - static_cast<float>(y0);
+    auto at = [&](int px, int py) {
+        return px < 0 || py < 0 || px >= image.width || py >= image.height ? 0.0f : image.luminance(px, py);
+    };
+    return (at(x0, y0) * (1.0f - fx) + at(x0 + 1, y0) * fx) * (1.0f - fy) +
+           (at(x0, y0 + 1) * (1.0f - fx) + at(x0 + 1, y0 + 1) * fx) * fy;
+}
 
-// Where the falling `values` cross `level` after index `from`, between pixels.
-float crossing(const std::vector<float>& values, int from, float level) {
-    for (int i = from; i + 1 < static_cast<int>(values.size()); ++i) {
-        if (values[i + 1] <= level) {
-            const float fall = values[i] - values[i + 1];
-            return static_cast<float>(i) + (fall > 0.0f ? (values[i] - level) / fall : 0.0f);
+// Going in along `profile` (outermost first): where the brightness first rises
+// through `level`, as an index between samples, or -1.
+float firstRise(const std::vector<float>& profile, float level) {
+    for (std::size_t i = 0; i + 1 < profile.size(); ++i) {
+        if (profile[i] <= level && profile[i + 1] > level) {
+            return static_cast<float>(i) + (level - profile[i]) / (profile[i + 1] - profile[i]);
         }
     }
     return -1.0f;
-}
-
-// One side of the sun on row y, going out from `centre` by `step` (1 or -1) to
-// `edge`, the last bright pixel that way. The limb is the outermost saturated pixel:
-// darker patches of the surface inside it do not count.
-std::optional<Profile> profile(const Image& image, int y, float centre, int edge, int step) {
-    std::vector<float> values; // from the edge inwards, then outwards past it
-    int limb = edge;
-    while (limb >= 0 && limb < image.width && image.luminance(limb, y) <= discLuminance) {
-        limb -= step;
-    }
-    if (limb < 0 || limb >= image.width || (limb - centre) * static_cast<float>(step) <= 0.0f) {
-        return std::nullopt;
-    }
-    for (int x = limb + step; x >= 0 && x < image.width; x += step) {
-        values.push_back(image.luminance(x, y));
-    }
-    if (values.size() < 2) {
-        return std::nullopt;
-    }
-    const float half = crossing(values, 0, 0.5f * values[0]);
-    const float tenth = crossing(values, 0, 0.1f * values[0]);
-    if (half < 0.0f || tenth < 0.0f) {
-        return std::nullopt;
-    }
-    // The limb lies between the last pixel of the disc and the first outside it.
-    Profile p;
-    p.radius = std::abs(static_cast<float>(limb) - centre) + 0.5f;
-    p.toHalf = half + 0.5f;
-    p.toTenth = tenth + 0.5f;
-    return p;
 }
 
 float median(std::vector<float> values) {
@@ -67,47 +45,71 @@ float median(std::vector<float> values) {
     return values.size() % 2 == 1 ? values[middle] : 0.5f * (values[middle - 1] + values[middle]);
 }
 
+// The sun's centre and rough radius from the middle row, coming in from both sides.
+struct Disc {
+    float centreX = 0.0f;
+    float centreY = 0.0f;
+    float radius = 0.0f;
+};
+
+std::optional<Disc> findDisc(const Image& image) {
+    const int y = image.height / 2;
+    std::vector<float> row(static_cast<std::size_t>(image.width));
+    for (int x = 0; x < image.width; ++x) {
+        row[static_cast<std::size_t>(x)] = image.luminance(x, y);
+    }
+    const float left = firstRise(row, limbLuminance);
+    std::reverse(row.begin(), row.end());
+    const float fromRight = firstRise(row, limbLuminance);
+    if (left < 0.0f || fromRight < 0.0f) {
+        return std::nullopt;
+    }
+    const float right = static_cast<float>(image.width - 1) - fromRight;
+    if (right - left < 8.0f) {
+        return std::nullopt;
+    }
+    return Disc{0.5f * (left + right), static_cast<float>(y), 0.5f * (right - left)};
+}
+
 } // namespace
 
 std::optional<GlowWidth> measureGlowWidth(const Image& image) {
-    const int middle = image.height / 2;
-    const int rows = std::max(1, image.height / 100);
+    const std::optional<Disc> disc = findDisc(image);
+    if (!disc) {
+        return std::nullopt;
+    }
+    // Rays all round, from a little beyond the glow in to well inside the limb: the
+    // panel and the planet lie farther out, or cross a few rays only.
+    const float outer = 1.25f * disc->radius;
+    const float inner = 0.8f * disc->radius;
     std::vector<float> radii;
     std::vector<float> halves;
     std::vector<float> tenths;
-    for (int y = middle - rows; y <= middle + rows; ++y) {
-        if (y < 0 || y >= image.height) {
+    std::vector<float> profile;
+    for (int ray = 0; ray < rays; ++ray) {
+        const float angle = 2.0f * 3.14159265f * static_cast<float>(ray) / rays;
+        const float dx = std::cos(angle);
+        const float dy = std::sin(angle);
+        profile.clear();
+        for (float r = outer; r >= inner; r -= rayStep) {
+            profile.push_back(luminanceAt(image, disc->centreX + r * dx, disc->centreY + r * dy));
+        }
+        const float limb = firstRise(profile, limbLuminance);
+        const float half = firstRise(profile, 0.5f * limbLuminance);
+        const float tenth = firstRise(profile, 0.1f * limbLuminance);
+        if (limb < 0.0f || half < 0.0f || tenth < 0.0f) {
             continue;
         }
-        int first = -1;
-        int last = -1;
-        for (int x = 0; x < image.width; ++x) {
-            if (image.luminance(x, y) > brightLuminance) {
-                first = first < 0 ? x : first;
-                last = x;
-            }
-        }
-        if (first < 0 || last - first < 8) {
-            continue;
-        }
-        const float centre = 0.5f * static_cast<float>(first + last);
-        for (const auto& [edge, step] : {std::pair{last, 1}, std::pair{first, -1}}) {
-            if (const std::optional<Profile> p = profile(image, y, centre, edge, step)) {
-                radii.push_back(p->radius);
-                halves.push_back(p->toHalf);
-                tenths.push_back(p->toTenth);
-            }
-        }
+        const float radius = outer - limb * rayStep;
+        radii.push_back(radius);
+        halves.push_back((limb - half) * rayStep / radius);
+        tenths.push_back((limb - tenth) * rayStep / radius);
     }
     if (radii.empty()) {
         return std::nullopt;
     }
-    // The median: a dark patch at the limb on one row moves that row's reading only.
-    GlowWidth g;
-    g.sunRadius = median(radii);
-    g.toHalf = median(halves) / g.sunRadius;
-    g.toTenth = median(tenths) / g.sunRadius;
-    return g;
+    // The medians: a dark patch of the surface at the limb moves a few rays' readings.
+    return GlowWidth{median(radii), median(halves), median(tenths)};
 }
 
 } // namespace tvtest

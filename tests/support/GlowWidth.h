@@ -1,9 +1,9 @@
 // How wide the glow round the sun is against the sun itself, read from a picture:
-// along rows through the sun's middle, on both sides, from the limb (the outermost
-// pixel of the disc, which the tone map saturates) outwards, the distance at which
-// the brightness falls to a share of its value just outside the limb, over the
-// sun's radius; the medians over the rows and sides. A picture of another size with
-// the glow in proportion gives the same figures.
+// along rays from the sun's centre all round, going in from beyond the glow, the
+// distance from where the brightness has risen to half and to a tenth of 0.4 to
+// where it reaches 0.4, just outside the limb (the disc inside is brighter), over
+// the sun's radius there; the medians over the rays. A picture of another size
+// with the glow in proportion gives the same figures.
 #pragma once
 
 #include "Ppm.h"
@@ -14,9 +14,9 @@
 namespace tvtest {
 
 struct GlowWidth {
-    float sunRadius = 0.0f; // pixels
-    float toHalf = 0.0f;    // over the radius
-    float toTenth = 0.0f;   // over the radius
+    float sunRadius = 0.0f; // pixels, to where the brightness is 0.4
+    float toHalf = 0.0f;    // from there out to half of it, over the radius
+    float toTenth = 0.0f;   // from there out to a tenth of it, over the radius
 };
 
 inline std::ostream& operator<<(std::ostream& os, const GlowWidth& g) {
@@ -24,8 +24,8 @@ inline std::ostream& operator<<(std::ostream& os, const GlowWidth& g) {
               << g.toTenth << " of the radius}";
 }
 
-// Empty when no sun crosses the picture's middle rows with black beyond it on both
-// sides. The sun's centre is on those rows when the camera's pitch is 0.
+// Empty when no sun crosses the picture's middle row with darkness beyond it on both
+// sides. The sun's centre is on that row when the camera's pitch is 0.
 std::optional<GlowWidth> measureGlowWidth(const Image& image);
 
 } // namespace tvtest
