@@ -187,6 +187,7 @@ Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const
     int horizontalPasses = 0;
     int verticalPasses = 0;
     PixelRect reached;
+    BlurTaps lastTaps;
     blurShader.activate();
     glBindVertexArray(rect.rectVAO);
     glDisable(GL_DEPTH_TEST);
@@ -197,8 +198,6 @@ Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const
         glViewport(0, 0, glow.width, glow.height);
     }
     blurShader.setUniformVec2("glowSize", glm::vec2(glow.width, glow.height));
-    const PassWeights weights = passWeightsFor(glow.tapSpacing);
-    blurShader.setUniformVec3("tapWeights", weights.centre, weights.one, weights.two);
     glEnable(GL_SCISSOR_TEST);
     glActiveTexture(GL_TEXTURE0);
     for (unsigned pass = 0; pass < blurPassCount; ++pass) {
@@ -208,6 +207,14 @@ Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const
         glScissor(reached.x, reached.y, reached.width, reached.height);
         glBindFramebuffer(GL_FRAMEBUFFER, pingpong.pingpongFBO[horizontal ? 1 : 0]);
         blurShader.setUniformInt("horizontal", horizontal ? 1 : 0);
+        const int ofAxis = static_cast<int>(horizontal ? (blurPassCount + 1) / 2 : blurPassCount / 2);
+        const BlurTaps taps =
+            blurTapsFor(glow.scale, (horizontal ? horizontalPasses : verticalPasses) - 1, ofAxis);
+        if (pass == 0 || !(taps == lastTaps)) {
+            blurShader.setUniformVec2("tapOffsets", glm::vec2(taps.nearOffset, taps.farOffset));
+            blurShader.setUniformVec2("tapWeights", glm::vec2(taps.nearWeight, taps.farWeight));
+            lastTaps = taps;
+        }
         // The first pass reads the fresh bright target, never last frame's result.
         const GLuint source =
             firstIteration ? targets.scene.bloomTexture : pingpong.pingpongBuffer[horizontal ? 0 : 1];

@@ -5,23 +5,6 @@
 
 namespace {
 
-// A blur pass's weights, 1 and 2 texels out (shaders/GaussianBlur.frag).
-constexpr float nearWeight = 0.190992f;
-constexpr float farWeight = 0.309008f;
-
-// A linear read at a fraction f between two texels spreads by f(1 - f) squared texels.
-float filterSpread(float position) {
-    const float f = position - std::floor(position);
-    return f * (1.0f - f);
-}
-
-float passVariance(float spacing) {
-    const float near = spacing;
-    const float far = 2.0f * spacing;
-    return 2.0f *
-           (nearWeight * (near * near + filterSpread(near)) + farWeight * (far * far + filterSpread(far)));
-}
-
 // [begin, end) scaled by `factor` outwards to whole cells, grown by `margin` and
 // clipped to [0, limit).
 void scaleSpan(int begin, int end, double factor, int margin, int limit, int& outBegin, int& outEnd) {
@@ -47,48 +30,66 @@ PixelRect scaled(const PixelRect& rect, double fx, double fy, int margin, int wi
 
 } // namespace
 
-PassWeights passWeightsFor(float tapSpacing) {
-    PassWeights weights;
-    float* const texels[3] = {&weights.centre, &weights.one, &weights.two};
-    // Each side's tap at `at` texels out; the centre gets a share from both sides.
-    const auto share = [&](float at, float weight) {
-        const int low = static_cast<int>(std::floor(at));
-        const float f = at - static_cast<float>(low);
-        const float sides = low == 0 ? 2.0f : 1.0f;
-        *texels[low] += sides * weight * (1.0f - f);
-        if (f > 0.0f) {
-            *texels[low + 1] += weight * f;
-        }
-    };
-    share(std::min(tapSpacing, 1.0f), nearWeight);
-    share(std::min(2.0f * tapSpacing, 2.0f), farWeight);
-    return weights;
+namespace {
+
+// A pass's variance: twice the sum over one side of weight times offset squared.
+float variance(const BlurTaps& taps) {
+    return 2.0f * (taps.nearWeight * taps.nearOffset * taps.nearOffset +
+                   taps.farWeight * taps.farOffset * taps.farOffset);
+}
+
+// Taps 1 and 2 out with the far pair no lighter than this, and at the texel and 1
+// out with the texel's pair no lighter, leave no texel dark.
+constexpr float leastPairWeight = 0.08f;
+
+// The variance of the taps 1 and 2 texels out: from 2 (the far pair weightless) up.
+BlurTaps oneAndTwoOut(float v) {
+    const float farWeight = (0.5f * v - 0.5f) / 3.0f;
+    return {1.0f, 2.0f, 0.5f - farWeight, farWeight};
+}
+
+// The variance of the taps at the texel and 1 out: from 0 up to 1 (the texel's pair
+// weightless).
+BlurTaps atAndOneOut(float v) {
+    return {0.0f, 1.0f, 0.5f - 0.5f * v, 0.5f * v};
+}
+
+} // namespace
+
+BlurTaps blurTapsFor(float scale, int pass, int passes) {
+    const BlurTaps reference;
+    if (scale >= 1.0f) {
+        return reference;
+    }
+    const float wanted = variance(reference) * std::max(scale, 0.0f) * scale;
+    const float leastOneAndTwo = 1.0f + 6.0f * leastPairWeight;
+    const float mostAtAndOne = 1.0f - 2.0f * leastPairWeight;
+    if (wanted >= leastOneAndTwo) {
+        return oneAndTwoOut(wanted);
+    }
+    if (wanted <= mostAtAndOne) {
+        return atAndOneOut(wanted);
+    }
+    // The first passes take the reference's taps, as few as leave the rest's share
+    // within reach of the taps at the texel and 1 out.
+    const float total = wanted * static_cast<float>(passes);
+    const float full = variance(reference);
+    const int wide = static_cast<int>(std::ceil((total - mostAtAndOne * passes) / (full - mostAtAndOne)));
+    if (pass < wide) {
+        return reference;
+    }
+    return atAndOneOut((total - full * static_cast<float>(wide)) / static_cast<float>(passes - wide));
 }
 
 int fieldOfViewSpan(int width, int height) {
     return width < height ? width : height;
 }
 
-float tapSpacingFor(float scale) {
-    if (scale >= 1.0f) {
-        return 1.0f;
-    }
-    const float wanted = passVariance(1.0f) * scale * scale;
-    // The variance grows with the spacing throughout (0, 1].
-    float low = 0.0f;
-    float high = 1.0f;
-    for (int step = 0; step < 40; ++step) {
-        const float middle = 0.5f * (low + high);
-        (passVariance(middle) < wanted ? low : high) = middle;
-    }
-    return 0.5f * (low + high);
-}
-
 GlowLayout glowLayoutFor(int width, int height) {
     const int span = fieldOfViewSpan(width, height);
     if (span <= glowReferenceSpan) {
         const float scale = static_cast<float>(span) / static_cast<float>(glowReferenceSpan);
-        return {width, height, tapSpacingFor(scale)};
+        return {width, height, scale};
     }
     const double shrink = static_cast<double>(glowReferenceSpan) / span;
     const int glowWidth = std::max(1, static_cast<int>(std::lround(width * shrink)));
@@ -101,7 +102,7 @@ PixelRect pictureToGlow(const PixelRect& picture, int pictureWidth, int pictureH
     if (glow.width == pictureWidth && glow.height == pictureHeight) {
         return picture;
     }
-    // A texel's linear read reaches the picture pixels beside its own footprint.
+    // A margin of a texel for the rounding of the reads' places.
     return scaled(grownWithin(picture, 0, 0, pictureWidth, pictureHeight),
                   static_cast<double>(glow.width) / pictureWidth,
                   static_cast<double>(glow.height) / pictureHeight, 1, glow.width, glow.height);

@@ -10,19 +10,37 @@
 // of the 1200 x 850 window.
 constexpr int glowReferenceSpan = 850;
 
+// One blur pass's four taps, symmetric about the texel: the near pair `nearOffset`
+// texels away on either side, the far pair `farOffset`, whole texels both.
+struct BlurTaps {
+    float nearOffset = 1.0f;
+    float farOffset = 2.0f;
+    float nearWeight = 0.190992f;
+    float farWeight = 0.309008f;
+
+    bool operator==(const BlurTaps& other) const {
+        return nearOffset == other.nearOffset && farOffset == other.farOffset &&
+               nearWeight == other.nearWeight && farWeight == other.farWeight;
+    }
+};
+
+// The taps of pass `pass` (from 0) of the `passes` along one axis, for a picture
+// `scale` times the reference's span: the reference's own at 1 and above; below,
+// the passes along the axis spread the glow as much less (their variances add up to
+// the scale squared times the reference's), so that it is that much narrower in
+// pixels. Taps only 1 texel out and none at the texel would leave every other texel
+// dark: where one pass's share would need them, some passes take the reference's
+// taps and the rest taps at the texel and 1 out.
+BlurTaps blurTapsFor(float scale, int pass, int passes);
+
 // How the glow of a width x height picture is laid out.
 struct GlowLayout {
-    // The blur targets' size: the picture's above the reference span, the reference
-    // span across the field of view above it.
+    // The blur targets' size: the picture's up to the reference span, above it the
+    // reference span across the field of view, of the picture's shape.
     int width = 0;
     int height = 0;
-    // Glow texels between a blur pass's neighbouring taps: 1 at and above the
-    // reference, less below it, where the glow is narrower in pixels.
-    float tapSpacing = 1.0f;
-
-    bool sameAsPicture(int pictureWidth, int pictureHeight) const {
-        return width == pictureWidth && height == pictureHeight && tapSpacing == 1.0f;
-    }
+    // The picture's span across the field of view over the reference's, at most 1.
+    float scale = 1.0f;
 };
 
 // Pixels the field of view covers: the height of a landscape picture, the width of
@@ -31,26 +49,9 @@ int fieldOfViewSpan(int width, int height);
 
 GlowLayout glowLayoutFor(int width, int height);
 
-// The spacing at which a pass's taps, read with linear filtering between texels,
-// spread the glow as far as whole-texel taps of the reference do at `scale` times
-// the distance: the same variance, the filter's own spread counted in. `scale` in
-// (0, 1]; 1 gives 1.
-float tapSpacingFor(float scale);
-
-// A pass's weights for the texels 0, 1 and 2 away along its axis: its taps at
-// `tapSpacing` and twice that, each shared between the two texels beside it as a
-// linear read would, so that a pass reads whole texels and none across its axis.
-struct PassWeights {
-    float centre = 0.0f;
-    float one = 0.0f;
-    float two = 0.0f;
-};
-
-PassWeights passWeightsFor(float tapSpacing);
-
-// The glow texels that a picture rectangle's light reaches when the picture is read
-// into the glow's targets with linear filtering. The same rectangle when the two
-// sizes are equal.
+// The glow texels whose first pass reads a picture pixel of `picture` (the pass
+// reads the bright target at the picture pixel under each tap). The same rectangle
+// when the two sizes are equal.
 PixelRect pictureToGlow(const PixelRect& picture, int pictureWidth, int pictureHeight,
                         const GlowLayout& glow);
 

@@ -1,5 +1,5 @@
-// The glow laid out at the picture's scale: the targets it is blurred on, the spacing
-// that keeps its width a share of the picture below the reference, and the
+// The glow laid out at the picture's scale: the targets it is blurred on, the taps
+// that keep its width a share of the picture below the reference, and the
 // rectangles that carry the sun's bound between the picture's pixels and the glow's.
 #include "GlowScale.h"
 
@@ -20,7 +20,7 @@ TEST(GlowLayoutFor, KeepsTheReferenceSpanAcrossTheFieldOfViewAndTheSmallPictures
         const char* what;
         int width, height;
         int glowWidth, glowHeight;
-        bool tapsApart;
+        bool narrowerTaps;
     } cases[] = {
         {"the window", 1200, 850, 1200, 850, false},
         {"the window at scale 2", 2400, 1700, 1200, 850, false},
@@ -37,29 +37,22 @@ TEST(GlowLayoutFor, KeepsTheReferenceSpanAcrossTheFieldOfViewAndTheSmallPictures
         const GlowLayout glow = glowLayoutFor(c.width, c.height);
         EXPECT_EQ(glow.width, c.glowWidth);
         EXPECT_EQ(glow.height, c.glowHeight);
-        if (c.tapsApart) {
-            EXPECT_LT(glow.tapSpacing, 1.0f);
-            EXPECT_GT(glow.tapSpacing, 0.0f);
-        } else {
-            EXPECT_EQ(glow.tapSpacing, 1.0f);
-        }
-        EXPECT_EQ(glow.sameAsPicture(c.width, c.height), c.width == 1200 && c.height == 850);
+        EXPECT_EQ(glow.scale < 1.0f, c.narrowerTaps);
     }
 }
 
-// 13 passes of the blur's kernel with taps `spacing` texels apart over one bright
-// texel of a long row, each pass reading whole texels with its weights.
-std::vector<double> blurredRow(float spacing, int length) {
+// 13 passes of the blur for a picture at `scale` over one bright texel of a long row.
+std::vector<double> blurredRow(float scale, int length) {
     std::vector<double> row(static_cast<std::size_t>(length), 0.0);
     row[static_cast<std::size_t>(length / 2)] = 1.0;
-    const PassWeights w = passWeightsFor(spacing);
-    const double weights[5] = {w.two, w.one, w.centre, w.one, w.two};
     for (int pass = 0; pass < 13; ++pass) {
+        const BlurTaps taps = blurTapsFor(scale, pass, 13);
+        const std::size_t near = static_cast<std::size_t>(taps.nearOffset);
+        const std::size_t far = static_cast<std::size_t>(taps.farOffset);
         std::vector<double> next(row.size());
-        for (int x = 2; x + 2 < length; ++x) {
-            for (int k = -2; k <= 2; ++k) {
-                next[static_cast<std::size_t>(x)] += weights[k + 2] * row[static_cast<std::size_t>(x + k)];
-            }
+        for (std::size_t x = 2; x + 2 < row.size(); ++x) {
+            next[x] = taps.farWeight * (row[x - far] + row[x + far]) +
+                      taps.nearWeight * (row[x - near] + row[x + near]);
         }
         row = next;
     }
@@ -93,28 +86,45 @@ double reachTo(const std::vector<double>& row, double share) {
     return static_cast<double>(row.size());
 }
 
-TEST(TapSpacingFor, MakesTheGlowAsMuchNarrowerInPixelsAsThePictureIsSmaller) {
-    const std::vector<double> reference = blurredRow(1.0f, 201);
-    EXPECT_EQ(tapSpacingFor(1.0f), 1.0f);
-    EXPECT_EQ(tapSpacingFor(1.5f), 1.0f);
-    // The reference's own kernel: nothing at the centre, the shader's two weights.
-    const PassWeights atReference = passWeightsFor(1.0f);
-    EXPECT_EQ(atReference.centre, 0.0f);
-    EXPECT_FLOAT_EQ(atReference.one, 0.190992f);
-    EXPECT_FLOAT_EQ(atReference.two, 0.309008f);
-    for (const float scale : {0.918f, 0.75f, 0.5f, 0.3f}) {
+TEST(BlurTapsFor, MakeTheGlowAsMuchNarrowerInPixelsAsThePictureIsSmaller) {
+    const BlurTaps reference;
+    EXPECT_EQ(reference.nearOffset, 1.0f);
+    EXPECT_EQ(reference.farOffset, 2.0f);
+    for (int pass = 0; pass < 13; ++pass) {
+        EXPECT_EQ(blurTapsFor(1.0f, pass, 13), reference);
+        EXPECT_EQ(blurTapsFor(1.5f, pass, 13), reference);
+    }
+    const std::vector<double> glowAtReference = blurredRow(1.0f, 401);
+    // A phone's 780-pixel-wide page, a 600 x 425 page, smaller windows.
+    for (const float scale : {0.918f, 0.75f, 0.7f, 0.65f, 0.6f, 0.55f, 0.5f, 0.3f, 0.01f}) {
         SCOPED_TRACE(::testing::Message() << "picture at " << scale << " of the reference");
-        const float spacing = tapSpacingFor(scale);
-        const PassWeights weights = passWeightsFor(spacing);
-        EXPECT_GT(weights.centre, 0.0f) << "the shader takes a centre weight of 0 for the reference's kernel";
-        EXPECT_NEAR(weights.centre + 2.0f * (weights.one + weights.two), 1.0f, 1e-6f) << "light lost";
-        const std::vector<double> glow = blurredRow(spacing, 201);
-        EXPECT_NEAR(spread(glow) / spread(reference), scale, 0.01 * scale);
+        for (int pass = 0; pass < 13; ++pass) {
+            const BlurTaps taps = blurTapsFor(scale, pass, 13);
+            EXPECT_NEAR(2.0f * (taps.nearWeight + taps.farWeight), 1.0f, 1e-6f) << "light lost";
+            EXPECT_GE(taps.nearWeight, 0.0f);
+            EXPECT_GE(taps.farWeight, 0.0f);
+            EXPECT_LE(taps.farOffset, 2.0f) << "past the scissors' reach";
+        }
+        if (scale < 0.1f) {
+            continue; // a glow narrower than a texel
+        }
+        const std::vector<double> glow = blurredRow(scale, 401);
+        // Every other texel dark would show as stripes.
+        const std::size_t middle = glow.size() / 2;
+        EXPECT_GT(glow[middle + 1], 0.5 * glow[middle]);
+        EXPECT_NEAR(spread(glow) / spread(glowAtReference), scale, 0.01 * scale);
         for (const double share : {0.5, 0.1}) {
-            EXPECT_NEAR(reachTo(glow, share) / reachTo(reference, share), scale, 0.05 * scale)
+            EXPECT_NEAR(reachTo(glow, share) / reachTo(glowAtReference, share), scale, 0.05 * scale)
                 << "to " << share << " of the peak";
         }
     }
+}
+
+// The texel a read at texel centre `to` of a `toSize` grid takes on a `fromSize`
+// grid covering the same span, as the first pass's whole-texel reads do.
+std::pair<int, int> nearestRead(int to, int toSize, int fromSize) {
+    const int at = std::min(static_cast<int>(std::floor((to + 0.5) * fromSize / toSize)), fromSize - 1);
+    return {at, at};
 }
 
 // The texels a linear read at texel centre `to` of a `toSize` grid touches on a
@@ -143,22 +153,25 @@ TEST(GlowAndPictureRectangles, HoldEveryTexelTheOthersLinearReadTouchesAndLittle
             const PixelRect inGlow = pictureToGlow(rect, picture.width, picture.height, glow);
             int needX0 = glow.width, needX1 = -1, needY0 = glow.height, needY1 = -1;
             for (int g = 0; g < glow.width; ++g) {
-                const auto [a, b] = touched(g, glow.width, picture.width);
+                const auto [a, b] = nearestRead(g, glow.width, picture.width);
                 if (inside(a, rect.x, rect.width) || inside(b, rect.x, rect.width)) {
                     needX0 = std::min(needX0, g);
                     needX1 = std::max(needX1, g);
                 }
             }
             for (int g = 0; g < glow.height; ++g) {
-                const auto [a, b] = touched(g, glow.height, picture.height);
+                const auto [a, b] = nearestRead(g, glow.height, picture.height);
                 if (inside(a, rect.y, rect.height) || inside(b, rect.y, rect.height)) {
                     needY0 = std::min(needY0, g);
                     needY1 = std::max(needY1, g);
                 }
             }
-            if (needX1 < 0 || needY1 < 0) {
+            if (grownWithin(rect, 0, 0, picture.width, picture.height).empty()) {
                 EXPECT_TRUE(inGlow.empty()) << "a rectangle off the picture";
                 continue;
+            }
+            if (needX1 < 0 || needY1 < 0) {
+                continue; // a pixel between the reads' places
             }
             EXPECT_LE(inGlow.x, needX0);
             EXPECT_GE(inGlow.x + inGlow.width - 1, needX1);

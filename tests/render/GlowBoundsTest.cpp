@@ -80,8 +80,10 @@ Reach measureOnePass(const Viewer& viewer, bool horizontal) {
     viewer.blurShader.activate();
     viewer.blurShader.setUniformInt("horizontal", horizontal ? 1 : 0);
     viewer.blurShader.setUniformVec2("glowSize", glm::vec2(w, h));
-    const PassWeights weights = passWeightsFor(targets.glow.tapSpacing);
-    viewer.blurShader.setUniformVec3("tapWeights", weights.centre, weights.one, weights.two);
+    // The last pass along the axis: below the reference the first ones may differ.
+    const BlurTaps taps = blurTapsFor(targets.glow.scale, 11, 12);
+    viewer.blurShader.setUniformVec2("tapOffsets", glm::vec2(taps.nearOffset, taps.farOffset));
+    viewer.blurShader.setUniformVec2("tapWeights", glm::vec2(taps.nearWeight, taps.farWeight));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, targets.pingpong.pingpongBuffer[0]);
     glBindVertexArray(viewer.rect.rectVAO);
