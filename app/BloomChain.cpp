@@ -171,7 +171,7 @@ Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const
                       const PixelRect& glowSource) {
     const PingPong& pingpong = targets.pingpong;
     const GlowLayout& glow = targets.glow;
-    const PixelRect source = pictureToGlow(glowSource, targets.width, targets.height, glow);
+    const PixelRect glowBound = pictureToGlow(glowSource, targets.width, targets.height, glow);
 
     // Last frame's glow may lie outside this frame's scissors: clear it all, to what
     // a pass writes where nothing glows.
@@ -197,19 +197,27 @@ Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const
     if (ownSize) {
         glViewport(0, 0, glow.width, glow.height);
     }
-    blurShader.setUniformVec2("glowSize", glm::vec2(glow.width, glow.height));
     glEnable(GL_SCISSOR_TEST);
     glActiveTexture(GL_TEXTURE0);
+    // The first pass reads the picture's bright target, the rest the glow's own.
+    const glm::vec2 pictureTexels(static_cast<float>(targets.width) / static_cast<float>(glow.width),
+                                  static_cast<float>(targets.height) / static_cast<float>(glow.height));
+    int reachX = 0;
+    int reachY = 0;
     for (unsigned pass = 0; pass < blurPassCount; ++pass) {
         ++(horizontal ? horizontalPasses : verticalPasses);
-        reached = grownWithin(source, blurReachTexels * horizontalPasses, blurReachTexels * verticalPasses,
-                              glow.width, glow.height);
-        glScissor(reached.x, reached.y, reached.width, reached.height);
-        glBindFramebuffer(GL_FRAMEBUFFER, pingpong.pingpongFBO[horizontal ? 1 : 0]);
-        blurShader.setUniformInt("horizontal", horizontal ? 1 : 0);
         const int ofAxis = static_cast<int>(horizontal ? (blurPassCount + 1) / 2 : blurPassCount / 2);
         const BlurTaps taps =
             blurTapsFor(glow.scale, (horizontal ? horizontalPasses : verticalPasses) - 1, ofAxis);
+        // A pass reaches as far as its far taps.
+        (horizontal ? reachX : reachY) += static_cast<int>(taps.farOffset);
+        reached = grownWithin(glowBound, reachX, reachY, glow.width, glow.height);
+        glScissor(reached.x, reached.y, reached.width, reached.height);
+        glBindFramebuffer(GL_FRAMEBUFFER, pingpong.pingpongFBO[horizontal ? 1 : 0]);
+        blurShader.setUniformInt("horizontal", horizontal ? 1 : 0);
+        if (pass < 2) {
+            blurShader.setUniformVec2("texelsPerTarget", pass == 0 ? pictureTexels : glm::vec2(1.0f));
+        }
         if (pass == 0 || !(taps == lastTaps)) {
             blurShader.setUniformVec2("tapOffsets", glm::vec2(taps.nearOffset, taps.farOffset));
             blurShader.setUniformVec2("tapWeights", glm::vec2(taps.nearWeight, taps.farWeight));

@@ -14,8 +14,8 @@
 class ShaderProgram;
 
 constexpr unsigned blurPassCount = 25;
-// How many glow texels one blur pass reaches on either side along its axis: it
-// reads the texels 1 and 2 away, or nearer ones below the reference span.
+// How many glow texels one blur pass reaches at most on either side along its
+// axis: it reads the texels 1 and 2 away, or nearer ones below the reference span.
 constexpr int blurReachTexels = 2;
 
 // Two triangles covering the viewport: x, y, z, u, v per vertex.

@@ -79,7 +79,7 @@ Reach measureOnePass(const Viewer& viewer, bool horizontal) {
     glDisable(GL_DEPTH_TEST);
     viewer.blurShader.activate();
     viewer.blurShader.setUniformInt("horizontal", horizontal ? 1 : 0);
-    viewer.blurShader.setUniformVec2("glowSize", glm::vec2(w, h));
+    viewer.blurShader.setUniformVec2("texelsPerTarget", glm::vec2(1.0f));
     // The last pass along the axis: below the reference the first ones may differ.
     const BlurTaps taps = blurTapsFor(targets.glow.scale, 11, 12);
     viewer.blurShader.setUniformVec2("tapOffsets", glm::vec2(taps.nearOffset, taps.farOffset));

@@ -77,7 +77,7 @@ const ProgramContract contracts[] = {
      &rectangleInputs,
      {{"image", GL_SAMPLER_2D},
       {"horizontal", GL_INT},
-      {"glowSize", GL_FLOAT_VEC2},
+      {"texelsPerTarget", GL_FLOAT_VEC2},
       {"tapOffsets", GL_FLOAT_VEC2},
       {"tapWeights", GL_FLOAT_VEC2}},
      {0}},
