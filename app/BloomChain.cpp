@@ -112,6 +112,7 @@ BloomTargets createBloomTargets(const ShaderProgram& blurShader, const ShaderPro
     std::cout << "Draw buffer 0: " << drawBuffers[0] << std::endl;
     std::cout << "Draw buffer 1: " << drawBuffers[1] << std::endl;
 
+    const GlowLayout& glow = targets.glow;
     PingPong& pingpong = targets.pingpong;
     glGenFramebuffers(2, pingpong.pingpongFBO);
     glGenTextures(2, pingpong.pingpongBuffer);
@@ -120,7 +121,7 @@ BloomTargets createBloomTargets(const ShaderProgram& blurShader, const ShaderPro
         const std::string label = "Ping-pong[" + std::to_string(i);
         glBindFramebuffer(GL_FRAMEBUFFER, pingpong.pingpongFBO[i]);
         labelGlObject(GL_FRAMEBUFFER, pingpong.pingpongFBO[i], label.c_str());
-        createColourTarget(pingpong.pingpongBuffer[i], width, height, label.c_str());
+        createColourTarget(pingpong.pingpongBuffer[i], glow.width, glow.height, label.c_str());
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                                pingpong.pingpongBuffer[i], 0);
         reportFramebufferStatus(label);
@@ -136,19 +137,23 @@ BloomTargets createBloomTargets(const ShaderProgram& blurShader, const ShaderPro
 }
 
 void resizeBloomTargets(BloomTargets& targets, int width, int height) {
+    const GlowLayout glow = glowLayoutFor(width, height);
     specifyColourTarget(targets.scene.postProcessingTexture, width, height);
     specifyColourTarget(targets.scene.bloomTexture, width, height);
-    specifyColourTarget(targets.pingpong.pingpongBuffer[0], width, height);
-    specifyColourTarget(targets.pingpong.pingpongBuffer[1], width, height);
+    specifyColourTarget(targets.pingpong.pingpongBuffer[0], glow.width, glow.height);
+    specifyColourTarget(targets.pingpong.pingpongBuffer[1], glow.width, glow.height);
     glBindRenderbuffer(GL_RENDERBUFFER, targets.scene.rboDepth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, width, height);
     targets.width = width;
     targets.height = height;
+    targets.glow = glow;
 }
 
 Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const ShaderProgram& blurShader,
                       const PixelRect& glowSource) {
     const PingPong& pingpong = targets.pingpong;
+    const GlowLayout& glow = targets.glow;
+    const PixelRect glowBound = pictureToGlow(glowSource, targets.width, targets.height, glow);
 
     // Last frame's glow may lie outside this frame's scissors: clear it all, to what
     // a pass writes where nothing glows.
@@ -164,18 +169,42 @@ Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const
     int horizontalPasses = 0;
     int verticalPasses = 0;
     PixelRect reached;
+    BlurTaps lastTaps;
     blurShader.activate();
     glBindVertexArray(rect.rectVAO);
     glDisable(GL_DEPTH_TEST);
+    // Smaller targets than the picture's are drawn with their own viewport, and the
+    // picture's is back before the composite.
+    const bool ownSize = glow.width != targets.width || glow.height != targets.height;
+    if (ownSize) {
+        glViewport(0, 0, glow.width, glow.height);
+    }
     glEnable(GL_SCISSOR_TEST);
     glActiveTexture(GL_TEXTURE0);
+    // The first pass reads the picture's bright target, the rest the glow's own.
+    const glm::vec2 pictureTexels(static_cast<float>(targets.width) / static_cast<float>(glow.width),
+                                  static_cast<float>(targets.height) / static_cast<float>(glow.height));
+    int reachX = 0;
+    int reachY = 0;
     for (unsigned pass = 0; pass < blurPassCount; ++pass) {
         ++(horizontal ? horizontalPasses : verticalPasses);
-        reached = grownWithin(glowSource, blurReachTexels * horizontalPasses,
-                              blurReachTexels * verticalPasses, targets.width, targets.height);
+        const int ofAxis = static_cast<int>(horizontal ? (blurPassCount + 1) / 2 : blurPassCount / 2);
+        const BlurTaps taps =
+            blurTapsFor(glow.scale, (horizontal ? horizontalPasses : verticalPasses) - 1, ofAxis);
+        // A pass reaches as far as its far taps.
+        (horizontal ? reachX : reachY) += static_cast<int>(taps.farOffset);
+        reached = grownWithin(glowBound, reachX, reachY, glow.width, glow.height);
         glScissor(reached.x, reached.y, reached.width, reached.height);
         glBindFramebuffer(GL_FRAMEBUFFER, pingpong.pingpongFBO[horizontal ? 1 : 0]);
         blurShader.setUniformInt("horizontal", horizontal ? 1 : 0);
+        if (pass < 2) {
+            blurShader.setUniformVec2("texelsPerTarget", pass == 0 ? pictureTexels : glm::vec2(1.0f));
+        }
+        if (pass == 0 || !(taps == lastTaps)) {
+            blurShader.setUniformVec2("tapOffsets", glm::vec2(taps.nearOffset, taps.farOffset));
+            blurShader.setUniformVec2("tapWeights", glm::vec2(taps.nearWeight, taps.farWeight));
+            lastTaps = taps;
+        }
         // The first pass reads the fresh bright target, never last frame's result.
         const GLuint source =
             firstIteration ? targets.scene.bloomTexture : pingpong.pingpongBuffer[horizontal ? 0 : 1];
@@ -186,7 +215,11 @@ Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const
     }
 
     glDisable(GL_SCISSOR_TEST);
-    return {pingpong.pingpongBuffer[horizontal ? 0 : 1], reached};
+    if (ownSize) {
+        glViewport(0, 0, targets.width, targets.height);
+    }
+    return {pingpong.pingpongBuffer[horizontal ? 0 : 1], reached,
+            glowToPicture(reached, glow, targets.width, targets.height)};
 }
 
 void composite(const BloomTargets& targets, GLuint glowTexture, const PixelRect& lit, const ScreenRect& rect,

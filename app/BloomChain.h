@@ -3,6 +3,7 @@
 // the scene with the glow on the window.
 #pragma once
 
+#include "GlowScale.h"
 #include "SphereBounds.h"
 #include "WindowSize.h"
 
@@ -13,8 +14,8 @@
 class ShaderProgram;
 
 constexpr unsigned blurPassCount = 25;
-// How many texels one blur pass reaches on either side along its axis: it reads
-// the texels 1 and 2 away.
+// How many glow texels one blur pass reaches at most on either side along its
+// axis: it reads the texels 1 and 2 away, or nearer ones below the reference span.
 constexpr int blurReachTexels = 2;
 
 // Two triangles covering the viewport: x, y, z, u, v per vertex.
@@ -36,11 +37,13 @@ struct PingPong {
     GLuint pingpongBuffer[2] = {};
 };
 
+// The scene targets are the picture's size; the ping-pong targets the glow's.
 struct BloomTargets {
     SceneTargets scene;
     PingPong pingpong;
     int width = windowWidth;
     int height = windowHeight;
+    GlowLayout glow = glowLayoutFor(windowWidth, windowHeight);
 };
 
 ScreenRect createScreenRect();
@@ -52,17 +55,21 @@ void reportFramebufferStatus(const std::string& label);
 // the blur and composite samplers and leaves the default framebuffer bound.
 BloomTargets createBloomTargets(const ShaderProgram& blurShader, const ShaderProgram& bloomFinal);
 
-// Gives every target a new size under the same names; contents are undefined after.
+// Gives every target a new size under the same names, the ping-pong targets the
+// glow's for that picture size; contents are undefined after.
 void resizeBloomTargets(BloomTargets& targets, int width, int height);
 
-// The blurred bright target: the texture the last pass wrote, black outside `extent`.
+// The blurred bright target: the texture the last pass wrote, black outside
+// `extent` (glow texels); `lit` holds every picture pixel that reads it as other
+// than black.
 struct Glow {
     GLuint texture = 0;
     PixelRect extent;
+    PixelRect lit;
 };
 
-// Runs the blur passes over the bright target. Only `glowSource` of the bright
-// target may hold anything but black; each pass draws only where the glow can have
+// Runs the blur passes over the bright target. Only `glowSource` (picture pixels)
+// of the bright target may hold anything but black; each pass draws only where the glow can have
 // spread by then, and the rest of both ping-pong targets is black, as full-screen
 // passes would leave it. Leaves the scissor test off.
 Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const ShaderProgram& blurShader,

@@ -98,7 +98,7 @@ void drawFrame(Viewer& viewer, const FrameView& frame, const FlyCamera& camera, 
     notifyStage(hook, FrameStage::scene);
     const Glow glow = blurBrightTarget(viewer.targets, viewer.rect, viewer.blurShader, drawn.sun);
     notifyStage(hook, FrameStage::blur);
-    composite(viewer.targets, glow.texture, enclosing(glow.extent, drawn.planet), viewer.rect,
+    composite(viewer.targets, glow.texture, enclosing(glow.lit, drawn.planet), viewer.rect,
               viewer.bloomFinal);
     notifyStage(hook, FrameStage::composite);
 }

@@ -113,6 +113,10 @@ void ShaderProgram::setUniformFloat(const std::string& name, float value) const 
     glUniform1f(location(name), value);
 }
 
+void ShaderProgram::setUniformVec2(const std::string& name, glm::vec2 value) const {
+    glUniform2fv(location(name), 1, glm::value_ptr(value));
+}
+
 void ShaderProgram::setUniformVec3(const std::string& name, glm::vec3 value) const {
     glUniform3fv(location(name), 1, glm::value_ptr(value));
 }

@@ -4,6 +4,7 @@
 #include "GlApi.h"
 
 #include <glm/mat4x4.hpp>
+#include <glm/vec2.hpp>
 #include <glm/vec3.hpp>
 #include <glm/vec4.hpp>
 
@@ -25,6 +26,7 @@ public:
     void setUniformInt(const std::string& name, GLint value) const;
     void setUniformSampler(const std::string& name, GLint unit) const;
     void setUniformFloat(const std::string& name, float value) const;
+    void setUniformVec2(const std::string& name, glm::vec2 value) const;
     void setUniformVec3(const std::string& name, glm::vec3 value) const;
     void setUniformVec3(const std::string& name, float x, float y, float z) const;
     void setUniformVec4(const std::string& name, glm::vec4 value) const;

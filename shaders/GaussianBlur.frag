@@ -9,21 +9,32 @@
 // as nine-tap passes give, within a few per cent of its shape, at four reads
 // instead of nine. Whole texels are fetched, so a pass reaches exactly 2 texels
 // along its axis and none across it; the edge texels repeat beyond the border.
+//
+// The glow keeps its share of the picture. On a picture smaller than the reference
+// the taps ("tapOffsets", "tapWeights") lie nearer, for a glow as much narrower. On
+// a larger one the glow's targets are smaller than the picture, and the first pass
+// reads the bright target at the picture's texel under each tap ("texelsPerTarget",
+// 1 on every other pass).
+// One road for all, without branches, which a software rasteriser runs both sides of.
 layout(location = 0) out vec4 blurred;
 
 uniform sampler2D image;
 uniform int horizontal;
+uniform vec2 texelsPerTarget;
+uniform vec2 tapOffsets;
+uniform vec2 tapWeights;
 
-const float nearWeight = 0.190992;
-const float farWeight = 0.309008;
+vec3 tap(vec2 place, ivec2 last) {
+    return texelFetch(image, clamp(ivec2(place * texelsPerTarget), ivec2(0), last), 0).rgb;
+}
 
 void main() {
     ivec2 last = textureSize(image, 0) - 1;
-    ivec2 here = ivec2(gl_FragCoord.xy);
-    ivec2 axis = horizontal == 1 ? ivec2(1, 0) : ivec2(0, 1);
-    vec3 sum = texelFetch(image, clamp(here - 2 * axis, ivec2(0), last), 0).rgb * farWeight;
-    sum += texelFetch(image, clamp(here - axis, ivec2(0), last), 0).rgb * nearWeight;
-    sum += texelFetch(image, clamp(here + axis, ivec2(0), last), 0).rgb * nearWeight;
-    sum += texelFetch(image, clamp(here + 2 * axis, ivec2(0), last), 0).rgb * farWeight;
+    vec2 axis = horizontal == 1 ? vec2(1.0, 0.0) : vec2(0.0, 1.0);
+    vec2 here = gl_FragCoord.xy;
+    vec3 sum = tap(here - tapOffsets.y * axis, last) * tapWeights.y;
+    sum += tap(here - tapOffsets.x * axis, last) * tapWeights.x;
+    sum += tap(here + tapOffsets.x * axis, last) * tapWeights.x;
+    sum += tap(here + tapOffsets.y * axis, last) * tapWeights.y;
     blurred = vec4(sum, 1.0);
 }

@@ -16,9 +16,14 @@ vec3 toneMap(vec3 x) {
 }
 
 void main() {
-    // The targets are the window's size: one texel per pixel, unfiltered.
+    // The scene is the window's size: one texel per pixel, unfiltered. So is the
+    // glow, but on a larger picture, whose glow is filtered up from its own size.
     ivec2 texel = ivec2(gl_FragCoord.xy);
-    vec3 hdr = texelFetch(scene, texel, 0).rgb + glowStrength * texelFetch(bloomBlur, texel, 0).rgb;
+    ivec2 pictureSize = textureSize(scene, 0);
+    vec3 glow = textureSize(bloomBlur, 0) == pictureSize
+                    ? texelFetch(bloomBlur, texel, 0).rgb
+                    : texture(bloomBlur, gl_FragCoord.xy / vec2(pictureSize)).rgb;
+    vec3 hdr = texelFetch(scene, texel, 0).rgb + glowStrength * glow;
     vec3 mapped = toneMap(hdr * exposure);
     screenColor = vec4(pow(mapped, vec3(1.0 / gamma)), 1.0);
 }

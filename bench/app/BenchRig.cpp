@@ -57,17 +57,55 @@ void enterShaderDirectory() {
     static const ShaderFolder folder;
 }
 
+// Two targets of the picture's size and the viewer's format for the floor: the
+// glow's own are smaller than the picture above the reference span, and the floor
+// is the picture's.
+struct CopyTargets {
+    GLuint framebuffers[2] = {};
+    GLuint textures[2] = {};
+    int width = 0;
+    int height = 0;
+};
+
+const CopyTargets& copyTargets() {
+    static CopyTargets targets;
+    const BloomTargets& viewer = benchViewer->targets;
+    if (targets.framebuffers[0] == 0) {
+        glGenFramebuffers(2, targets.framebuffers);
+        glGenTextures(2, targets.textures);
+    }
+    if (targets.width != viewer.width || targets.height != viewer.height) {
+        glBindTexture(GL_TEXTURE_2D, viewer.scene.bloomTexture);
+        GLint format = 0;
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_INTERNAL_FORMAT, &format);
+        for (int i = 0; i < 2; ++i) {
+            glBindTexture(GL_TEXTURE_2D, targets.textures[i]);
+            glTexImage2D(GL_TEXTURE_2D, 0, format, viewer.width, viewer.height, 0, GL_RGBA, GL_FLOAT,
+                         nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glBindFramebuffer(GL_FRAMEBUFFER, targets.framebuffers[i]);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, targets.textures[i],
+                                   0);
+        }
+        targets.width = viewer.width;
+        targets.height = viewer.height;
+    }
+    return targets;
+}
+
 void copyPasses(const ShaderProgram& copy) {
-    const PingPong& pingpong = benchViewer->targets.pingpong;
+    const CopyTargets& targets = copyTargets();
     copy.activate();
     glBindVertexArray(benchViewer->rect.rectVAO);
     glDisable(GL_DEPTH_TEST);
+    glViewport(0, 0, targets.width, targets.height);
     glActiveTexture(GL_TEXTURE0);
     for (unsigned pass = 0; pass < blurPassCount; ++pass) {
         const int target = pass % 2 == 0 ? 1 : 0;
-        glBindFramebuffer(GL_FRAMEBUFFER, pingpong.pingpongFBO[target]);
-        glBindTexture(GL_TEXTURE_2D, pass == 0 ? benchViewer->targets.scene.bloomTexture
-                                               : pingpong.pingpongBuffer[1 - target]);
+        glBindFramebuffer(GL_FRAMEBUFFER, targets.framebuffers[target]);
+        glBindTexture(GL_TEXTURE_2D,
+                      pass == 0 ? benchViewer->targets.scene.bloomTexture : targets.textures[1 - target]);
         glDrawArrays(GL_TRIANGLES, 0, 6);
     }
 }

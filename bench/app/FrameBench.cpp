@@ -13,7 +13,9 @@
 
 #include <array>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -108,6 +110,75 @@ void BM_FrameParts(benchmark::State& state, const BenchView& view) {
     state.counters["composite"] = times[FrameStage::composite] / frames;
     state.counters["ui_swap"] = times[FrameStage::finished] / frames;
 }
+
+struct PictureSize {
+    int width, height;
+};
+
+// The window's picture at the sizes people's screens give it: the plain window, the
+// window at a content scale of 2, a 4K screen.
+constexpr PictureSize pictureSizes[] = {{1200, 850}, {2400, 1700}, {3840, 2160}};
+
+// Resizes the hidden window and lets the viewer follow, as the resize callback does.
+void resizeBenchWindow(const PictureSize& size) {
+    glfwSetWindowSize(benchWindow, size.width, size.height);
+    PictureSize now{0, 0};
+    for (int poll = 0; poll < 1000; ++poll) {
+        glfwGetFramebufferSize(benchWindow, &now.width, &now.height);
+        if (now.width == size.width && now.height == size.height) {
+            break;
+        }
+        glfwWaitEventsTimeout(0.01);
+    }
+    if (now.width != size.width || now.height != size.height) {
+        std::cerr << "The bench's window stayed " << now.width << " x " << now.height << " for " << size.width
+                  << " x " << size.height << "\n";
+        std::exit(1);
+    }
+    onFramebufferResize(benchWindow, size.width, size.height);
+}
+
+// The start view's frame at each size in turn, every round: its time against the
+// 1200 x 850 frame of the same round, and against its own size's copy floor.
+void BM_FrameAtSizes(benchmark::State& state) {
+    PictureSize before{0, 0};
+    glfwGetFramebufferSize(benchWindow, &before.width, &before.height);
+    constexpr std::size_t sizes = std::size(pictureSizes);
+    std::array<double, sizes> toFloor{};
+    std::array<double, sizes> toPlain{};
+    std::array<double, sizes> frameMs{};
+    for (auto _ : state) {
+        std::array<AgainstFloor, sizes> timed;
+        for (std::size_t i = 0; i < sizes; ++i) {
+            resizeBenchWindow(pictureSizes[i]);
+            placeCamera(benchViews[0]);
+            FrameContext context = viewerFrame();
+            timed[i] = timeAgainstFloor([&] { stepFrame(context); });
+        }
+        for (std::size_t i = 0; i < sizes; ++i) {
+            toFloor[i] += timed[i].ratio();
+            toPlain[i] += timed[i].workMs / timed[0].workMs;
+            frameMs[i] += timed[i].workMs;
+        }
+        state.SetIterationTime((timed[0].workMs + timed[1].workMs + timed[2].workMs) / 1000.0);
+    }
+    const double rounds = static_cast<double>(state.iterations());
+    for (std::size_t i = 0; i < sizes; ++i) {
+        const std::string size =
+            std::to_string(pictureSizes[i].width) + "x" + std::to_string(pictureSizes[i].height);
+        state.counters["to_copy_" + size] = toFloor[i] / rounds;
+        state.counters["to_1200x850_" + size] = toPlain[i] / rounds;
+        state.counters["ms_" + size] = frameMs[i] / rounds;
+    }
+    resizeBenchWindow({before.width, before.height});
+    placeCamera(benchViews[0]);
+}
+BENCHMARK(BM_FrameAtSizes)
+    ->Iterations(1)
+    ->Repetitions(9)
+    ->ReportAggregatesOnly()
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 void BM_CopyFloor(benchmark::State& state) {
     for (auto _ : state) {

@@ -44,8 +44,9 @@ protected:
     }
 };
 
-// One pass run alone over a bright target holding isolated bright texels, 16 apart:
-// how far from the nearest one, along x and along y, the pass writes anything.
+// One pass after the first run alone over a glow target holding isolated bright
+// texels, 16 apart: how far from the nearest one, along x and along y, the pass
+// writes anything.
 struct Reach {
     int x = 0;
     int y = 0;
@@ -55,8 +56,8 @@ constexpr int impulseSpacing = 16;
 
 Reach measureOnePass(const Viewer& viewer, bool horizontal) {
     const BloomTargets& targets = viewer.targets;
-    const int w = targets.width;
-    const int h = targets.height;
+    const int w = targets.glow.width;
+    const int h = targets.glow.height;
     std::vector<float> rgba(static_cast<std::size_t>(w) * h * 4, 0.0f);
     for (std::size_t i = 3; i < rgba.size(); i += 4) {
         rgba[i] = 1.0f;
@@ -69,18 +70,25 @@ Reach measureOnePass(const Viewer& viewer, bool horizontal) {
             }
         }
     }
-    glBindTexture(GL_TEXTURE_2D, targets.scene.bloomTexture);
+    glBindTexture(GL_TEXTURE_2D, targets.pingpong.pingpongBuffer[0]);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_FLOAT, rgba.data());
 
     glBindFramebuffer(GL_FRAMEBUFFER, targets.pingpong.pingpongFBO[1]);
+    glViewport(0, 0, w, h);
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     viewer.blurShader.activate();
     viewer.blurShader.setUniformInt("horizontal", horizontal ? 1 : 0);
+    viewer.blurShader.setUniformVec2("texelsPerTarget", glm::vec2(1.0f));
+    // The last pass along the axis: below the reference the first ones may differ.
+    const BlurTaps taps = blurTapsFor(targets.glow.scale, 11, 12);
+    viewer.blurShader.setUniformVec2("tapOffsets", glm::vec2(taps.nearOffset, taps.farOffset));
+    viewer.blurShader.setUniformVec2("tapWeights", glm::vec2(taps.nearWeight, taps.farWeight));
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, targets.scene.bloomTexture);
+    glBindTexture(GL_TEXTURE_2D, targets.pingpong.pingpongBuffer[0]);
     glBindVertexArray(viewer.rect.rectVAO);
     glDrawArrays(GL_TRIANGLES, 0, 6);
+    glViewport(0, 0, targets.width, targets.height);
 
     glBindTexture(GL_TEXTURE_2D, targets.pingpong.pingpongBuffer[1]);
     glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_FLOAT, rgba.data());
@@ -102,21 +110,25 @@ Reach measureOnePass(const Viewer& viewer, bool horizontal) {
 }
 
 // The scissors assume a reach the shader alone decides: a wider kernel would cut
-// the glow off, a narrower one waste work.
+// the glow off, a narrower one waste work. Below the reference span the taps lie
+// closer and a pass reaches less.
 TEST_F(BoundedGlow, OnePassReachesBlurReachTexelsAlongItsAxisOnly) {
     struct Size {
         int width, height;
+        int reach;
     };
-    for (const Size size : {Size{1200, 850}, Size{1600, 1000}, Size{37, 21}}) {
+    for (const Size size : {Size{1200, 850, blurReachTexels}, Size{1600, 1000, blurReachTexels},
+                            Size{3840, 2160, blurReachTexels}, Size{780, 1688, blurReachTexels},
+                            Size{600, 425, 1}, Size{37, 21, 1}}) {
         SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
         onFramebufferResize(rig.window, size.width, size.height);
         ASSERT_TRUE(fitToFramebuffer(viewer(), camera, size.width, size.height));
         const Reach alongX = measureOnePass(viewer(), true);
-        EXPECT_EQ(alongX.x, blurReachTexels) << "horizontal pass";
+        EXPECT_EQ(alongX.x, size.reach) << "horizontal pass";
         EXPECT_EQ(alongX.y, 0) << "horizontal pass";
         const Reach alongY = measureOnePass(viewer(), false);
         EXPECT_EQ(alongY.x, 0) << "vertical pass";
-        EXPECT_EQ(alongY.y, blurReachTexels) << "vertical pass";
+        EXPECT_EQ(alongY.y, size.reach) << "vertical pass";
         EXPECT_EQ(glGetError(), GLenum{GL_NO_ERROR});
     }
     onFramebufferResize(rig.window, windowWidth, windowHeight);
@@ -150,6 +162,7 @@ const FrameCase frameCases[] = {
     {"zoom 1 degree at the limb", {0.0f, 0.0f, 3.0f}, -70.5f, 0.0f, 1.0f, 1200, 850, Bounds::Tight},
     {"zoom 45 degrees, flown back", {0.0f, 0.0f, 12.0f}, -90.0f, 0.0f, 45.0f, 1200, 850, Bounds::Tight},
     {"resized to 1600 x 1000", {0.0f, 0.0f, 5.0f}, -80.0f, 5.0f, 45.0f, 1600, 1000, Bounds::Tight},
+    {"resized to 600 x 425", {0.0f, 0.0f, 3.0f}, -95.0f, 3.0f, 45.0f, 600, 425, Bounds::Tight},
     {"resized to 1 x 1", {0.0f, 0.0f, 3.0f}, -90.0f, 0.0f, 45.0f, 1, 1, Bounds::Whole},
     // Flying forward and turning right after the view is taken: the rectangle must
     // come from the view the sun is drawn with, not from where the camera is now.

@@ -79,16 +79,18 @@ std::vector<ColourTarget> colourTargets(const BloomTargets& targets) {
     };
 }
 
-// Every colour target is a half-float texture of the given size, filtered linearly
-// and clamped, attached at level 0 where the passes expect it; depth is a 24-bit
-// renderbuffer on the scene framebuffer only.
-void expectTargetsOfSize(const BloomTargets& targets, int width, int height) {
+// Every colour target is a half-float texture, the scene's of the picture's size and
+// the ping-pong ones of the glow's, filtered linearly and clamped, attached at level
+// 0 where the passes expect it; depth is a 24-bit renderbuffer on the scene
+// framebuffer only.
+void expectTargetsOfSize(const BloomTargets& targets, int width, int height, int glowWidth, int glowHeight) {
     for (const ColourTarget& target : colourTargets(targets)) {
         SCOPED_TRACE(target.name);
+        const bool pingpong = target.framebuffer != targets.scene.postProcessingFBO;
         const tvtest::TextureShape shape = tvtest::describeTexture(target.texture);
         EXPECT_EQ(shape.internalFormat, GL_RGBA16F);
-        EXPECT_EQ(shape.width, width);
-        EXPECT_EQ(shape.height, height);
+        EXPECT_EQ(shape.width, pingpong ? glowWidth : width);
+        EXPECT_EQ(shape.height, pingpong ? glowHeight : height);
         EXPECT_EQ(shape.minFilter, GL_LINEAR);
         EXPECT_EQ(shape.magFilter, GL_LINEAR);
         EXPECT_EQ(shape.wrapS, GL_CLAMP_TO_EDGE);
@@ -121,7 +123,7 @@ void expectTargetsOfSize(const BloomTargets& targets, int width, int height) {
 
 TEST_F(StartupTargets, AreHalfFloatWindowSizedLinearClampedAndAttached) {
     const BloomTargets& targets = viewer().targets;
-    expectTargetsOfSize(targets, 1200, 850);
+    expectTargetsOfSize(targets, 1200, 850, 1200, 850);
 
     // The scene programs' two outputs land in the two colour targets.
     glBindFramebuffer(GL_FRAMEBUFFER, targets.scene.postProcessingFBO);
@@ -274,21 +276,25 @@ TEST_F(StartupTargets, NoiseTextureIsImmutableOneLevelRgba32fRepeatingTheCpuImag
 }
 
 // Sizes as the resize handler reports them, in order. A zero side means the window
-// is minimised: nothing changes and there is nothing to draw.
+// is minimised: nothing changes and there is nothing to draw. Above 850 pixels
+// high the glow's targets are 850 high, of the picture's shape.
 TEST_F(StartupTargets, FollowTheFramebufferSizeUnderTheSameNames) {
     struct Step {
         int width, height;
         float zoom;
         bool drawable;
         int targetWidth, targetHeight;
+        int glowWidth, glowHeight;
     };
     const Step steps[] = {
-        {1600, 1000, 45.0f, true, 1600, 1000},
-        {0, 0, 45.0f, false, 1600, 1000},
-        {800, 0, 30.0f, false, 1600, 1000},
-        {1600, 1000, 30.0f, true, 1600, 1000},
-        {1, 1, 10.0f, true, 1, 1},
-        {1200, 850, 45.0f, true, 1200, 850},
+        {1600, 1000, 45.0f, true, 1600, 1000, 1360, 850},
+        {0, 0, 45.0f, false, 1600, 1000, 1360, 850},
+        {800, 0, 30.0f, false, 1600, 1000, 1360, 850},
+        {1600, 1000, 30.0f, true, 1600, 1000, 1360, 850},
+        {1, 1, 10.0f, true, 1, 1, 1, 1},
+        {3840, 2160, 45.0f, true, 3840, 2160, 1511, 850},
+        {600, 425, 45.0f, true, 600, 425, 600, 425},
+        {1200, 850, 45.0f, true, 1200, 850, 1200, 850},
     };
     Viewer& v = viewer();
     const BloomTargets names = v.targets;
@@ -303,7 +309,7 @@ TEST_F(StartupTargets, FollowTheFramebufferSizeUnderTheSameNames) {
         GLint bound = 0;
         glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
         EXPECT_EQ(static_cast<GLuint>(bound), v.noiseTex) << "the noise texture was unbound";
-        expectTargetsOfSize(v.targets, step.targetWidth, step.targetHeight);
+        expectTargetsOfSize(v.targets, step.targetWidth, step.targetHeight, step.glowWidth, step.glowHeight);
         EXPECT_EQ(v.targets.scene.postProcessingFBO, names.scene.postProcessingFBO);
         EXPECT_EQ(v.targets.scene.postProcessingTexture, names.scene.postProcessingTexture);
         EXPECT_EQ(v.targets.scene.bloomTexture, names.scene.bloomTexture);

@@ -3,6 +3,7 @@
 // window measured in pixels is scaled as the desktop is: the 1200 × 850 window is
 // 2400 × 1700 pixels there, its picture drawn at that size, the panel twice as large
 // in every direction and its slider working under the pointer.
+#include "GlowWidth.h"
 #include "PanelShape.h"
 #include "TestDisplay.h"
 #include "ViewerSession.h"
@@ -141,6 +142,15 @@ TEST(ScaledDesktop, AtXftDpi192TheWindowIsTwiceThePlainOneInPixelsAndThePanelTwi
     // Drawn at the window's size, not stretched from the plain one: the sun takes the
     // same share of the height.
     EXPECT_NEAR(sunWidth(scaled.picture) / 1700.0f, sunWidth(plain.picture) / 850.0f, 0.03f);
+    // The glow is the same share of the picture, not the same pixels: blurred at
+    // the plain window's size, it is as wide against the sun.
+    const std::optional<tvtest::GlowWidth> plainGlow = tvtest::measureGlowWidth(plain.picture);
+    const std::optional<tvtest::GlowWidth> scaledGlow = tvtest::measureGlowWidth(scaled.picture);
+    ASSERT_TRUE(plainGlow && scaledGlow) << "no sun across the middle of a picture";
+    EXPECT_NEAR(scaledGlow->toHalf / plainGlow->toHalf, 1.0f, 0.1f)
+        << "plainly " << *plainGlow << ", scaled " << *scaledGlow;
+    EXPECT_NEAR(scaledGlow->toTenth / plainGlow->toTenth, 1.0f, 0.1f)
+        << "plainly " << *plainGlow << ", scaled " << *scaledGlow;
     EXPECT_EQ(scaled.console, plain.console) << "the console differs at scale 2";
 }
 
