@@ -1,8 +1,8 @@
 // The parts of the viewer's host in a web page, each in a file of its own:
 // BrowserHost.cpp (the host's steps, keys, the pointer lock, a lost context),
-// BrowserCanvas.cpp (the canvas's size), BrowserTouch.cpp (touches), BrowserView.cpp
-// (the view in the link, the page's buttons) and browser-glfw.js (what the runtime's GLFW emulation is told
-// to do otherwise).
+// BrowserCanvas.cpp (the canvas's size), BrowserTouch.cpp (touches),
+// BrowserView.cpp (the view in the link, the page's buttons) and browser-glfw.js
+// (what the runtime's GLFW emulation is told to do otherwise).
 #pragma once
 
 struct GLFWwindow;
