@@ -4,6 +4,7 @@
 #include "GlApi.h"
 #include "HiddenWindow.h"
 #include "Input.h"
+#include "ShaderFiles.h"
 #include "UiScale.h"
 
 #include <GLFW/glfw3.h>
@@ -36,9 +37,7 @@ public:
             throw std::runtime_error("mkdtemp failed for " + pattern);
         }
         dir_ = pattern;
-        for (const auto& entry : fs::directory_iterator(TELLUVANE_SHADER_DIR)) {
-            fs::copy_file(entry.path(), dir_ / entry.path().filename());
-        }
+        copyShaderFiles(dir_);
         fs::current_path(dir_);
     }
     ~ShaderFolder() {

@@ -1,5 +1,6 @@
 #include "ViewerSession.h"
 
+#include "ShaderFiles.h"
 #include "TestDisplay.h"
 
 #include <chrono>
@@ -14,17 +15,6 @@
 namespace tvtest {
 
 namespace fs = std::filesystem;
-
-const std::vector<std::string>& shaderFileNames() {
-    static const std::vector<std::string> names = {TELLUVANE_SHADER_FILES};
-    return names;
-}
-
-void copyShaderFiles(const std::string& dir) {
-    for (const auto& name : shaderFileNames()) {
-        fs::copy_file(fs::path(TELLUVANE_SHADER_DIR) / name, fs::path(dir) / name);
-    }
-}
 
 namespace {
 

@@ -75,9 +75,4 @@ private:
     void xdotool(const std::string& arguments);
 };
 
-// The eight shader files the viewer reads.
-const std::vector<std::string>& shaderFileNames();
-// Copies the eight shader files into `dir`, where the viewer, started there, reads them.
-void copyShaderFiles(const std::string& dir);
-
 } // namespace tvtest

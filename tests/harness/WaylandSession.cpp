@@ -1,5 +1,6 @@
 #include "WaylandSession.h"
 
+#include "ShaderFiles.h"
 #include "ViewerSession.h"
 
 #include <cerrno>

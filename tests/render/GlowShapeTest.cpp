@@ -1,6 +1,7 @@
 // The glow's shape: the blur's four-read passes, 25 of them, give one bright texel
 // the glow that nine-tap Gaussian passes give it, as wide each way and as bright.
 #include "BlurKernels.h"
+#include "ShaderFiles.h"
 #include "TempDirectory.h"
 #include "ViewerRig.h"
 #include "ViewerSession.h"
@@ -17,7 +18,7 @@ protected:
 TEST_F(GlowShapeOfOneTexel, IsTheNineTapGlowWithinAFewPerCentAndKeepsItsLight) {
     // The reference shares the blur's vertex shader, read by relative name.
     const tvtest::TempDirectory shaders("glow-shape");
-    tvtest::copyShaderFiles(shaders.path());
+    copyShaderFiles(shaders.path());
     const ShaderProgram reference = [&] {
         const tvtest::InWorkingDirectory inShaders(shaders.path());
         return buildBlurVariant(referenceBlurSource);

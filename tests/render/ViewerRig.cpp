@@ -4,6 +4,7 @@
 #include "Frame.h"
 #include "Input.h"
 #include "Process.h"
+#include "ShaderFiles.h"
 #include "TempDirectory.h"
 #include "TestDisplay.h"
 #include "ViewerSession.h"

@@ -1,5 +1,6 @@
 // Bad shader files of every kind: the viewer reports them, keeps drawing and
 // closes normally on Escape.
+#include "ShaderFiles.h"
 #include "TextFiles.h"
 #include "ViewerSession.h"
 
@@ -84,7 +85,7 @@ const std::vector<BadInput> badInputs = {
      {{vertexFailure, 1}}},
     {"CompileErrorInEveryProgram",
      [](const fs::path& dir) {
-         for (const auto& name : tvtest::shaderFileNames()) {
+         for (const auto& name : shaderFileNames()) {
              writeFile(dir / name, "#version 460 core\nvoid main() { this is not glsl }\n");
          }
      },
