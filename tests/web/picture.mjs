@@ -87,9 +87,9 @@ export function sunRoundness(image, sun) {
 }
 
 // Mean luminance of a few pixels on the middle row, `distance` pixels beyond the
-// sun's right edge: where the glow is, if there is one.
-export function glowBeside(image, sun, distance) {
-  const x = Math.round(sun.centreX + sun.width / 2 + distance);
+// sun's right edge (`side` 1) or its left (-1): where the glow is, if there is one.
+export function glowBeside(image, sun, distance, side = 1) {
+  const x = Math.round(sun.centreX + side * (sun.width / 2 + distance));
   let sum = 0;
   let count = 0;
   for (let dy = -2; dy <= 2; ++dy) {
