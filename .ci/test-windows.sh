@@ -21,9 +21,11 @@ stage() {
 
 # Wine first: the build finds it and makes it CTest's emulator for the tests.
 packages=(wine xvfb xauth xdotool imagemagick unzip g++ cmake libglm-dev openbox x11-utils)
-if installed wine64 || apt-cache show wine64 > /dev/null 2>&1; then
-    packages+=(wine64)
-fi
+for package in wine64 wine64-preloader; do
+    if installed "$package" || apt-cache show "$package" > /dev/null 2>&1; then
+        packages+=("$package")
+    fi
+done
 install_missing "${packages[@]}"
 # Debian 12 keeps the 64-bit loader out of PATH; later Wine has one wine for both.
 wine=
@@ -34,6 +36,13 @@ for candidate in /usr/lib/wine/wine64 "$(command -v wine64 || true)" "$(command 
     fi
 done
 need "${wine:-wine64}" wineserver wineboot Xvfb xdotool import convert compare unzip c++ cmake openbox xprop
+# Without its preloader Wine lets the kernel place the loader's heap where it then
+# needs its shared user page (0x7ffe0000), and the program exits 1 before main,
+# silently: about one start in 4000 with the heap's address randomised.
+[[ -x $wine-preloader ]] || {
+    echo "No preloader beside $wine: Wine programs would fail to start now and then." >&2
+    exit 1
+}
 
 stage "Building the zip and the tests"
 "$root/scripts/build-windows.sh" --tests
