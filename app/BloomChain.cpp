@@ -189,8 +189,8 @@ Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const
     for (unsigned pass = 0; pass < blurPassCount; ++pass) {
         ++(horizontal ? horizontalPasses : verticalPasses);
         const int ofAxis = static_cast<int>(horizontal ? (blurPassCount + 1) / 2 : blurPassCount / 2);
-        const BlurTaps taps =
-            blurTapsFor(glow.scale, (horizontal ? horizontalPasses : verticalPasses) - 1, ofAxis);
+        const BlurTaps taps = blurTapsFor(glow.scale, (horizontal ? horizontalPasses : verticalPasses) - 1,
+                                          ofAxis, glow.filterSpread);
         // A pass reaches as far as its far taps.
         (horizontal ? reachX : reachY) += static_cast<int>(taps.farOffset);
         reached = grownWithin(glowBound, reachX, reachY, glow.width, glow.height);

@@ -10,11 +10,11 @@
 // instead of nine. Whole texels are fetched, so a pass reaches exactly 2 texels
 // along its axis and none across it; the edge texels repeat beyond the border.
 //
-// The glow keeps its share of the picture. On a picture smaller than the reference
-// the taps ("tapOffsets", "tapWeights") lie nearer, for a glow as much narrower. On
-// a larger one the glow's targets are smaller than the picture, and the first pass
-// reads the bright target at the picture's texel under each tap ("texelsPerTarget",
-// 1 on every other pass).
+// The glow keeps its share of the picture. Away from the reference the glow's
+// targets are smaller than the picture (the reference's span above it, half the
+// picture's below), and the first pass reads the bright target at the picture's
+// texel under each tap ("texelsPerTarget", 1 on every other pass). Below it the taps
+// ("tapOffsets", "tapWeights") lie nearer, for a glow as much narrower.
 // One road for all, without branches, which a software rasteriser runs both sides of.
 layout(location = 0) out vec4 blurred;
 

@@ -15,7 +15,7 @@ void PrintTo(const PixelRect& r, std::ostream* out);
 
 namespace {
 
-TEST(GlowLayoutFor, KeepsTheReferenceSpanAcrossTheFieldOfViewAndTheSmallPicturesOwnTargets) {
+TEST(GlowLayoutFor, KeepsTheReferenceSpanAcrossTheFieldOfViewAndHalvesSmallerPictures) {
     const struct {
         const char* what;
         int width, height;
@@ -28,8 +28,10 @@ TEST(GlowLayoutFor, KeepsTheReferenceSpanAcrossTheFieldOfViewAndTheSmallPictures
         {"a density-2 laptop page", 2880, 1800, 1360, 850, false},
         {"a tall portrait window, field of view across", 1700, 3400, 850, 1700, false},
         {"a square above the reference", 1000, 1000, 850, 850, false},
-        {"a 600 x 425 page", 600, 425, 600, 425, true},
-        {"a phone at density 3, capped", 780, 1688, 780, 1688, true},
+        {"a portrait window at the reference", 850, 1200, 850, 1200, false},
+        {"a pixel short of the reference", 1200, 849, 600, 425, true},
+        {"a 600 x 425 page", 600, 425, 300, 213, true},
+        {"a phone at density 3, capped", 780, 1688, 390, 844, true},
         {"one pixel", 1, 1, 1, 1, true},
     };
     for (const auto& c : cases) {
@@ -38,6 +40,9 @@ TEST(GlowLayoutFor, KeepsTheReferenceSpanAcrossTheFieldOfViewAndTheSmallPictures
         EXPECT_EQ(glow.width, c.glowWidth);
         EXPECT_EQ(glow.height, c.glowHeight);
         EXPECT_EQ(glow.scale < 1.0f, c.narrowerTaps);
+        // Only a glow filtered up to a larger picture below the reference is spread by it.
+        const bool filteredBelow = c.narrowerTaps && c.glowWidth != c.width;
+        EXPECT_EQ(glow.filterSpread > 0.0f, filteredBelow);
     }
 }
 
@@ -120,6 +125,28 @@ TEST(BlurTapsFor, MakeTheGlowAsMuchNarrowerInPixelsAsThePictureIsSmaller) {
     }
 }
 
+TEST(BlurTapsFor, LeaveOutTheSpreadTheGlowGetsBesideThePasses) {
+    auto passVariance = [](const BlurTaps& t) {
+        return 2.0 * (t.nearWeight * t.nearOffset * t.nearOffset + t.farWeight * t.farOffset * t.farOffset);
+    };
+    const double reference = passVariance(BlurTaps{});
+    // The 600 x 425 page's and the phone's half-size targets, both axes.
+    for (const float scale : {0.2506f, 0.459f}) {
+        for (const int passes : {13, 12}) {
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << ", " << passes << " passes");
+            double total = 0.0;
+            for (int pass = 0; pass < passes; ++pass) {
+                total += passVariance(blurTapsFor(scale, pass, passes, 1.0f / 6.0f));
+            }
+            EXPECT_NEAR(total + 1.0 / 6.0, reference * scale * scale * passes, 1e-3);
+        }
+    }
+    // More spread than the passes would give leaves them at the texel.
+    const BlurTaps none = blurTapsFor(0.01f, 0, 13, 1.0f);
+    EXPECT_NEAR(2.0f * none.nearWeight, 1.0f, 1e-6f);
+    EXPECT_EQ(none.nearOffset, 0.0f);
+}
+
 // The texel a read at texel centre `to` of a `toSize` grid takes on a `fromSize`
 // grid covering the same span, as the first pass's whole-texel reads do.
 std::pair<int, int> nearestRead(int to, int toSize, int fromSize) {
@@ -140,7 +167,10 @@ bool inside(int v, int begin, int length) {
 }
 
 TEST(GlowAndPictureRectangles, HoldEveryTexelTheOthersLinearReadTouchesAndLittleMore) {
-    const struct { int width, height; } pictures[] = {{2400, 1700}, {3840, 2160}, {2880, 1800}, {1000, 1000}};
+    const struct {
+        int width, height;
+    } pictures[] = {{2400, 1700}, {3840, 2160}, {2880, 1800}, {1000, 1000},
+                    {600, 425},   {780, 1688},  {1200, 849}};
     const PixelRect rects[] = {
         {1000, 600, 400, 400}, {0, 0, 7, 5}, {3, 811, 1, 1}, {500, 300, 901, 333}, {2390, 1690, 50, 50}};
     for (const auto& picture : pictures) {
@@ -210,7 +240,7 @@ TEST(GlowAndPictureRectangles, HoldEveryTexelTheOthersLinearReadTouchesAndLittle
 
 TEST(GlowAndPictureRectangles, AreTheSameRectangleWhereTheGlowIsThePicturesSize) {
     const PixelRect rect{10, 20, 300, 200};
-    for (const auto& [width, height] : {std::pair{1200, 850}, std::pair{600, 425}, std::pair{780, 1688}}) {
+    for (const auto& [width, height] : {std::pair{1200, 850}, std::pair{850, 1200}, std::pair{1, 1}}) {
         const GlowLayout glow = glowLayoutFor(width, height);
         EXPECT_EQ(pictureToGlow(rect, width, height, glow), rect);
         EXPECT_EQ(glowToPicture(rect, glow, width, height), rect);
