@@ -100,9 +100,10 @@ GlowLayout glowLayoutFor(int width, int height) {
         const int glowHeight = (height + belowReferenceShrink - 1) / belowReferenceShrink;
         const float scale = static_cast<float>(fieldOfViewSpan(glowWidth, glowHeight)) /
                             static_cast<float>(glowReferenceSpan);
-        // A linear read halfway between two texels is a tent a texel either side.
+        // The first pass's linear read between two picture texels is a box a glow texel
+        // wide, the composite's between two glow texels a tent a texel either side.
         const bool filtered = glowWidth != width || glowHeight != height;
-        return {glowWidth, glowHeight, scale, filtered ? 1.0f / 6.0f : 0.0f};
+        return {glowWidth, glowHeight, scale, filtered ? 1.0f / 12.0f + 1.0f / 6.0f : 0.0f};
     }
     const double shrink = static_cast<double>(glowReferenceSpan) / span;
     const int glowWidth = std::max(1, static_cast<int>(std::lround(width * shrink)));

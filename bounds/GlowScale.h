@@ -11,7 +11,7 @@
 constexpr int glowReferenceSpan = 850;
 
 // Below the reference the glow spans few pixels: blurred on targets this many times
-// smaller each way, linearly filtered up, it looks the same at a quarter of the
+// smaller each way, filtered down and up, it looks the same at a quarter of the
 // passes' cost.
 constexpr int belowReferenceShrink = 2;
 
@@ -48,8 +48,8 @@ struct GlowLayout {
     int height = 0;
     // The targets' span across the field of view over the reference's, at most 1.
     float scale = 1.0f;
-    // The variance (glow texels squared) that the composite's linear read adds along
-    // each axis below the reference, which the passes leave out.
+    // The variance (glow texels squared) that filtering the glow down from the picture
+    // and up again adds along each axis below the reference, which the passes leave out.
     float filterSpread = 0.0f;
 };
 

@@ -147,13 +147,6 @@ TEST(BlurTapsFor, LeaveOutTheSpreadTheGlowGetsBesideThePasses) {
     EXPECT_EQ(none.nearOffset, 0.0f);
 }
 
-// The texel a read at texel centre `to` of a `toSize` grid takes on a `fromSize`
-// grid covering the same span, as the first pass's whole-texel reads do.
-std::pair<int, int> nearestRead(int to, int toSize, int fromSize) {
-    const int at = std::min(static_cast<int>(std::floor((to + 0.5) * fromSize / toSize)), fromSize - 1);
-    return {at, at};
-}
-
 // The texels a linear read at texel centre `to` of a `toSize` grid touches on a
 // `fromSize` grid covering the same span.
 std::pair<int, int> touched(int to, int toSize, int fromSize) {
@@ -179,18 +172,18 @@ TEST(GlowAndPictureRectangles, HoldEveryTexelTheOthersLinearReadTouchesAndLittle
             SCOPED_TRACE(::testing::Message()
                          << picture.width << " x " << picture.height << ", rect {" << rect.x << ", " << rect.y
                          << ", " << rect.width << " x " << rect.height << "}");
-            // The first pass reads the picture at each glow texel's centre.
+            // The first pass reads the picture linearly at each glow texel's centre.
             const PixelRect inGlow = pictureToGlow(rect, picture.width, picture.height, glow);
             int needX0 = glow.width, needX1 = -1, needY0 = glow.height, needY1 = -1;
             for (int g = 0; g < glow.width; ++g) {
-                const auto [a, b] = nearestRead(g, glow.width, picture.width);
+                const auto [a, b] = touched(g, glow.width, picture.width);
                 if (inside(a, rect.x, rect.width) || inside(b, rect.x, rect.width)) {
                     needX0 = std::min(needX0, g);
                     needX1 = std::max(needX1, g);
                 }
             }
             for (int g = 0; g < glow.height; ++g) {
-                const auto [a, b] = nearestRead(g, glow.height, picture.height);
+                const auto [a, b] = touched(g, glow.height, picture.height);
                 if (inside(a, rect.y, rect.height) || inside(b, rect.y, rect.height)) {
                     needY0 = std::min(needY0, g);
                     needY1 = std::max(needY1, g);
