@@ -86,6 +86,16 @@ BlurTaps blurTapsFor(float scale, int pass, int passes, float spread) {
     return atAndOneOut((total - full * static_cast<float>(wide)) / static_cast<float>(passes - wide));
 }
 
+namespace {
+
+// The first pass's linear read between picture texels (a variance of 1/16 glow
+// texels squared) and the composite's between glow texels (3/16) widen the glow
+// beside the sun's limb as much as twice that variance more of the passes would,
+// read off the start view's pictures: the passes leave that much out.
+constexpr float filteringSpread = 0.5f;
+
+} // namespace
+
 int fieldOfViewSpan(int width, int height) {
     return width < height ? width : height;
 }
@@ -100,10 +110,8 @@ GlowLayout glowLayoutFor(int width, int height) {
         const int glowHeight = (height + belowReferenceShrink - 1) / belowReferenceShrink;
         const float scale = static_cast<float>(fieldOfViewSpan(glowWidth, glowHeight)) /
                             static_cast<float>(glowReferenceSpan);
-        // The first pass's linear read between two picture texels is a box a glow texel
-        // wide, the composite's between two glow texels a tent a texel either side.
         const bool filtered = glowWidth != width || glowHeight != height;
-        return {glowWidth, glowHeight, scale, filtered ? 1.0f / 12.0f + 1.0f / 6.0f : 0.0f};
+        return {glowWidth, glowHeight, scale, filtered ? filteringSpread : 0.0f};
     }
     const double shrink = static_cast<double>(glowReferenceSpan) / span;
     const int glowWidth = std::max(1, static_cast<int>(std::lround(width * shrink)));
