@@ -60,8 +60,8 @@ int fieldOfViewSpan(int width, int height);
 GlowLayout glowLayoutFor(int width, int height);
 
 // The glow texels whose first pass reads a picture pixel of `picture` (the pass
-// reads the bright target at the picture pixel under each tap). The same rectangle
-// when the two sizes are equal.
+// reads the bright target linearly at each tap's place, from the picture pixels
+// either side). The same rectangle when the two sizes are equal.
 PixelRect pictureToGlow(const PixelRect& picture, int pictureWidth, int pictureHeight,
                         const GlowLayout& glow);
 
