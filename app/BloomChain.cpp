@@ -34,6 +34,16 @@ void createColourTarget(GLuint texture, int width, int height, const char* label
     labelGlObject(GL_TEXTURE, texture, label);
 }
 
+GLuint createSampler(GLint filter) {
+    GLuint sampler = 0;
+    glGenSamplers(1, &sampler);
+    glSamplerParameteri(sampler, GL_TEXTURE_MIN_FILTER, filter);
+    glSamplerParameteri(sampler, GL_TEXTURE_MAG_FILTER, filter);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glSamplerParameteri(sampler, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return sampler;
+}
+
 bool complete() {
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
 }
@@ -127,6 +137,8 @@ BloomTargets createBloomTargets(const ShaderProgram& blurShader, const ShaderPro
         reportFramebufferStatus(label);
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    targets.samplers.texels = createSampler(GL_NEAREST);
+    targets.samplers.filtered = createSampler(GL_LINEAR);
 
     blurShader.activate();
     blurShader.setUniformSampler("image", 0);
@@ -181,27 +193,30 @@ Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const
     }
     glEnable(GL_SCISSOR_TEST);
     glActiveTexture(GL_TEXTURE0);
-    // The first pass reads the picture's bright target, the rest the glow's own.
-    const glm::vec2 pictureTexels(static_cast<float>(targets.width) / static_cast<float>(glow.width),
-                                  static_cast<float>(targets.height) / static_cast<float>(glow.height));
+    // The first pass reads the picture's bright target, filtered down to the glow's
+    // texels where they are larger; every other read takes whole texels.
+    glBindSampler(0, ownSize ? targets.samplers.filtered : targets.samplers.texels);
+    const glm::vec2 texel(1.0f / static_cast<float>(glow.width), 1.0f / static_cast<float>(glow.height));
     int reachX = 0;
     int reachY = 0;
     for (unsigned pass = 0; pass < blurPassCount; ++pass) {
         ++(horizontal ? horizontalPasses : verticalPasses);
         const int ofAxis = static_cast<int>(horizontal ? (blurPassCount + 1) / 2 : blurPassCount / 2);
-        const BlurTaps taps =
-            blurTapsFor(glow.scale, (horizontal ? horizontalPasses : verticalPasses) - 1, ofAxis);
+        const BlurTaps taps = blurTapsFor(glow.scale, (horizontal ? horizontalPasses : verticalPasses) - 1,
+                                          ofAxis, glow.filterSpread);
         // A pass reaches as far as its far taps.
         (horizontal ? reachX : reachY) += static_cast<int>(taps.farOffset);
         reached = grownWithin(glowBound, reachX, reachY, glow.width, glow.height);
         glScissor(reached.x, reached.y, reached.width, reached.height);
         glBindFramebuffer(GL_FRAMEBUFFER, pingpong.pingpongFBO[horizontal ? 1 : 0]);
         blurShader.setUniformInt("horizontal", horizontal ? 1 : 0);
-        if (pass < 2) {
-            blurShader.setUniformVec2("texelsPerTarget", pass == 0 ? pictureTexels : glm::vec2(1.0f));
+        if (pass == 1 && ownSize) {
+            glBindSampler(0, targets.samplers.texels);
         }
         if (pass == 0 || !(taps == lastTaps)) {
-            blurShader.setUniformVec2("tapOffsets", glm::vec2(taps.nearOffset, taps.farOffset));
+            blurShader.setUniformVec4("tapSteps",
+                                      glm::vec4(glm::vec2(taps.nearOffset, taps.farOffset) * texel.x,
+                                                glm::vec2(taps.nearOffset, taps.farOffset) * texel.y));
             blurShader.setUniformVec2("tapWeights", glm::vec2(taps.nearWeight, taps.farWeight));
             lastTaps = taps;
         }
@@ -215,6 +230,8 @@ Glow blurBrightTarget(const BloomTargets& targets, const ScreenRect& rect, const
     }
 
     glDisable(GL_SCISSOR_TEST);
+    // Texture unit 0 goes back to each texture's own filters for the passes after.
+    glBindSampler(0, 0);
     if (ownSize) {
         glViewport(0, 0, targets.width, targets.height);
     }

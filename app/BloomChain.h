@@ -37,10 +37,18 @@ struct PingPong {
     GLuint pingpongBuffer[2] = {};
 };
 
+// How the blur reads: whole texels, or the picture's bright target filtered down
+// where the glow's targets are smaller than it.
+struct BlurSamplers {
+    GLuint texels = 0;
+    GLuint filtered = 0;
+};
+
 // The scene targets are the picture's size; the ping-pong targets the glow's.
 struct BloomTargets {
     SceneTargets scene;
     PingPong pingpong;
+    BlurSamplers samplers;
     int width = windowWidth;
     int height = windowHeight;
     GlowLayout glow = glowLayoutFor(windowWidth, windowHeight);

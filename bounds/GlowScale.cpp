@@ -56,12 +56,17 @@ BlurTaps atAndOneOut(float v) {
 
 } // namespace
 
-BlurTaps blurTapsFor(float scale, int pass, int passes) {
+BlurTaps blurTapsFor(float scale, int pass, int passes, float spread) {
     const BlurTaps reference;
     if (scale >= 1.0f) {
         return reference;
     }
-    const float wanted = variance(reference) * std::max(scale, 0.0f) * scale;
+    const float wanted = std::max(
+        variance(reference) * std::max(scale, 0.0f) * scale - spread / static_cast<float>(passes), 0.0f);
+    if (wanted <= 0.0f) {
+        // Nothing left to spread: every tap at the texel, reaching no further.
+        return {0.0f, 0.0f, 0.5f, 0.0f};
+    }
     const float leastOneAndTwo = 1.0f + 6.0f * leastPairWeight;
     const float mostAtAndOne = 1.0f - 2.0f * leastPairWeight;
     if (wanted >= leastOneAndTwo) {
@@ -81,20 +86,37 @@ BlurTaps blurTapsFor(float scale, int pass, int passes) {
     return atAndOneOut((total - full * static_cast<float>(wide)) / static_cast<float>(passes - wide));
 }
 
+namespace {
+
+// The first pass's linear read between picture texels (a variance of 1/16 glow
+// texels squared) and the composite's between glow texels (3/16) widen the glow
+// beside the sun's limb as much as twice that variance more of the passes would,
+// read off the start view's pictures: the passes leave that much out.
+constexpr float filteringSpread = 0.5f;
+
+} // namespace
+
 int fieldOfViewSpan(int width, int height) {
     return width < height ? width : height;
 }
 
 GlowLayout glowLayoutFor(int width, int height) {
     const int span = fieldOfViewSpan(width, height);
-    if (span <= glowReferenceSpan) {
-        const float scale = static_cast<float>(span) / static_cast<float>(glowReferenceSpan);
-        return {width, height, scale};
+    if (span == glowReferenceSpan) {
+        return {width, height, 1.0f, 0.0f};
+    }
+    if (span < glowReferenceSpan) {
+        const int glowWidth = (width + belowReferenceShrink - 1) / belowReferenceShrink;
+        const int glowHeight = (height + belowReferenceShrink - 1) / belowReferenceShrink;
+        const float scale = static_cast<float>(fieldOfViewSpan(glowWidth, glowHeight)) /
+                            static_cast<float>(glowReferenceSpan);
+        const bool filtered = glowWidth != width || glowHeight != height;
+        return {glowWidth, glowHeight, scale, filtered ? filteringSpread : 0.0f};
     }
     const double shrink = static_cast<double>(glowReferenceSpan) / span;
     const int glowWidth = std::max(1, static_cast<int>(std::lround(width * shrink)));
     const int glowHeight = std::max(1, static_cast<int>(std::lround(height * shrink)));
-    return {glowWidth, glowHeight, 1.0f};
+    return {glowWidth, glowHeight, 1.0f, 0.0f};
 }
 
 PixelRect pictureToGlow(const PixelRect& picture, int pictureWidth, int pictureHeight,

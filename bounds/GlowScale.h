@@ -10,6 +10,11 @@
 // of the 1200 x 850 window.
 constexpr int glowReferenceSpan = 850;
 
+// Below the reference the glow spans few pixels: blurred on targets this many times
+// smaller each way, filtered down and up, it looks the same at a quarter of the
+// passes' cost.
+constexpr int belowReferenceShrink = 2;
+
 // One blur pass's four taps, symmetric about the texel: the near pair `nearOffset`
 // texels away on either side, the far pair `farOffset`, whole texels both.
 struct BlurTaps {
@@ -30,17 +35,22 @@ struct BlurTaps {
 // the scale squared times the reference's), so that it is that much narrower in
 // pixels. Taps only 1 texel out and none at the texel would leave every other texel
 // dark: where one pass's share would need them, some passes take the reference's
-// taps and the rest taps at the texel and 1 out.
-BlurTaps blurTapsFor(float scale, int pass, int passes);
+// taps and the rest taps at the texel and 1 out. `spread` is the variance (texels
+// squared) the glow gets along the axis besides the passes, which they leave out.
+BlurTaps blurTapsFor(float scale, int pass, int passes, float spread = 0.0f);
 
 // How the glow of a width x height picture is laid out.
 struct GlowLayout {
-    // The blur targets' size: the picture's up to the reference span, above it the
-    // reference span across the field of view, of the picture's shape.
+    // The blur targets' size: the picture's at the reference span, above it the
+    // reference span across the field of view, of the picture's shape; below it the
+    // picture's shrunk by `belowReferenceShrink`, rounded up.
     int width = 0;
     int height = 0;
-    // The picture's span across the field of view over the reference's, at most 1.
+    // The targets' span across the field of view over the reference's, at most 1.
     float scale = 1.0f;
+    // The variance (glow texels squared) that filtering the glow down from the picture
+    // and up again adds along each axis below the reference, which the passes leave out.
+    float filterSpread = 0.0f;
 };
 
 // Pixels the field of view covers: the height of a landscape picture, the width of
@@ -50,8 +60,8 @@ int fieldOfViewSpan(int width, int height);
 GlowLayout glowLayoutFor(int width, int height);
 
 // The glow texels whose first pass reads a picture pixel of `picture` (the pass
-// reads the bright target at the picture pixel under each tap). The same rectangle
-// when the two sizes are equal.
+// reads the bright target linearly at each tap's place, from the picture pixels
+// either side). The same rectangle when the two sizes are equal.
 PixelRect pictureToGlow(const PixelRect& picture, int pictureWidth, int pictureHeight,
                         const GlowLayout& glow);
 

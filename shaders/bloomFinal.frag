@@ -17,7 +17,8 @@ vec3 toneMap(vec3 x) {
 
 void main() {
     // The scene is the window's size: one texel per pixel, unfiltered. So is the
-    // glow, but on a larger picture, whose glow is filtered up from its own size.
+    // glow at the reference; on any other picture it is filtered up from its own,
+    // smaller size.
     ivec2 texel = ivec2(gl_FragCoord.xy);
     ivec2 pictureSize = textureSize(scene, 0);
     vec3 glow = textureSize(bloomBlur, 0) == pictureSize

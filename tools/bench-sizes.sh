@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The start view's frame at the sizes people's screens give the window: 1200 x 850,
-# 2400 x 1700 (the window at a content scale of 2) and 3840 x 2160 (a 4K screen),
-# each round all three in turn in one process (frame_bench's BM_FrameAtSizes), and
+# 2400 x 1700 (the window at a content scale of 2), 3840 x 2160 (a 4K screen) and
+# 600 x 425 (the browser page's), each round all four in turn in one process
+# (frame_bench's BM_FrameAtSizes), and
 # prints each as a ratio to the 1200 x 850 frame of the same round and to the copy
 # floor at its own size (25 full-screen copies between targets of the picture's
 # size). Other frame_bench builds given as arguments (a build from before a change)
@@ -39,9 +40,9 @@ done
 python3 - "$out" "$rounds" "${benches[@]}" <<'PY'
 import json, sys
 out, rounds, benches = sys.argv[1], int(sys.argv[2]), sys.argv[3:]
-sizes = ["1200x850", "2400x1700", "3840x2160"]
+sizes = ["1200x850", "2400x1700", "3840x2160", "600x425"]
 print()
-print("Start view, the median of 9 rounds of the three sizes, averaged over the runs:")
+print("Start view, the median of 9 rounds of the four sizes, averaged over the runs:")
 print()
 print("| Build | Size | Frame | Frame ÷ 1200 × 850 frame | Frame ÷ copy at its size |")
 print("|---|---|---|---|---|")

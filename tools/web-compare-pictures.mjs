@@ -4,7 +4,8 @@
 // planet stand where they stood at the same instant in both, and its picture is
 // taken after a few frames. Prints how much the two differ, channel by channel (0 to
 // 255), and over how many pixels. A developer's check for a change that must keep
-// the look, not a test. Needs the web tests' puppeteer-core (their npm ci):
+// the look, not a test. TELLUVANE_DENSITY=2 draws the page at 1200 × 850, the
+// window's size. Needs the web tests' puppeteer-core (their npm ci):
 //   TELLUVANE_WEB_NODE_DIR=build/web-tests/node node tools/web-compare-pictures.mjs ROOT_A[?query] ROOT_B[?query] [FRAMES]
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -12,7 +13,13 @@ import { fileURLToPath } from 'node:url';
 import { pageArgument } from './web-frames.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const { withSession } = await import(path.join(here, '..', 'tests', 'web', 'harness.mjs'));
+const { defaultViewport, withSession } = await import(path.join(here, '..', 'tests', 'web', 'harness.mjs'));
+const density = Number(process.env.TELLUVANE_DENSITY ?? '1');
+if (!(density > 0)) {
+  console.error(`TELLUVANE_DENSITY must be a positive number, not ${process.env.TELLUVANE_DENSITY}`);
+  process.exit(2);
+}
+const viewport = { ...defaultViewport, deviceScaleFactor: density };
 
 const [first, second, framesArgument = '5'] = process.argv.slice(2);
 const frames = Number(framesArgument);
@@ -28,7 +35,7 @@ function stopClock() {
 
 async function picture(argument) {
   const { root, query } = pageArgument(argument);
-  return withSession({ root, query, beforeLoad: (page) => page.evaluateOnNewDocument(stopClock) }, async (session) => {
+  return withSession({ root, query, viewport, beforeLoad: (page) => page.evaluateOnNewDocument(stopClock) }, async (session) => {
     await session.waitForFirstFrame();
     await session.waitForFrames(frames);
     return session.screenshot();

@@ -116,8 +116,8 @@ struct PictureSize {
 };
 
 // The window's picture at the sizes people's screens give it: the plain window, the
-// window at a content scale of 2, a 4K screen.
-constexpr PictureSize pictureSizes[] = {{1200, 850}, {2400, 1700}, {3840, 2160}};
+// window at a content scale of 2, a 4K screen, and the browser page's 600 x 425.
+constexpr PictureSize pictureSizes[] = {{1200, 850}, {2400, 1700}, {3840, 2160}, {600, 425}};
 
 // Resizes the hidden window and lets the viewer follow, as the resize callback does.
 void resizeBenchWindow(const PictureSize& size) {
@@ -160,7 +160,11 @@ void BM_FrameAtSizes(benchmark::State& state) {
             toPlain[i] += timed[i].workMs / timed[0].workMs;
             frameMs[i] += timed[i].workMs;
         }
-        state.SetIterationTime((timed[0].workMs + timed[1].workMs + timed[2].workMs) / 1000.0);
+        double workMs = 0.0;
+        for (const AgainstFloor& size : timed) {
+            workMs += size.workMs;
+        }
+        state.SetIterationTime(workMs / 1000.0);
     }
     const double rounds = static_cast<double>(state.iterations());
     for (std::size_t i = 0; i < sizes; ++i) {

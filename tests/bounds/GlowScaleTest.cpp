@@ -15,7 +15,7 @@ void PrintTo(const PixelRect& r, std::ostream* out);
 
 namespace {
 
-TEST(GlowLayoutFor, KeepsTheReferenceSpanAcrossTheFieldOfViewAndTheSmallPicturesOwnTargets) {
+TEST(GlowLayoutFor, KeepsTheReferenceSpanAcrossTheFieldOfViewAndHalvesSmallerPictures) {
     const struct {
         const char* what;
         int width, height;
@@ -28,8 +28,10 @@ TEST(GlowLayoutFor, KeepsTheReferenceSpanAcrossTheFieldOfViewAndTheSmallPictures
         {"a density-2 laptop page", 2880, 1800, 1360, 850, false},
         {"a tall portrait window, field of view across", 1700, 3400, 850, 1700, false},
         {"a square above the reference", 1000, 1000, 850, 850, false},
-        {"a 600 x 425 page", 600, 425, 600, 425, true},
-        {"a phone at density 3, capped", 780, 1688, 780, 1688, true},
+        {"a portrait window at the reference", 850, 1200, 850, 1200, false},
+        {"a pixel short of the reference", 1200, 849, 600, 425, true},
+        {"a 600 x 425 page", 600, 425, 300, 213, true},
+        {"a phone at density 3, capped", 780, 1688, 390, 844, true},
         {"one pixel", 1, 1, 1, 1, true},
     };
     for (const auto& c : cases) {
@@ -38,6 +40,9 @@ TEST(GlowLayoutFor, KeepsTheReferenceSpanAcrossTheFieldOfViewAndTheSmallPictures
         EXPECT_EQ(glow.width, c.glowWidth);
         EXPECT_EQ(glow.height, c.glowHeight);
         EXPECT_EQ(glow.scale < 1.0f, c.narrowerTaps);
+        // Only a glow filtered up to a larger picture below the reference is spread by it.
+        const bool filteredBelow = c.narrowerTaps && c.glowWidth != c.width;
+        EXPECT_EQ(glow.filterSpread > 0.0f, filteredBelow);
     }
 }
 
@@ -120,11 +125,26 @@ TEST(BlurTapsFor, MakeTheGlowAsMuchNarrowerInPixelsAsThePictureIsSmaller) {
     }
 }
 
-// The texel a read at texel centre `to` of a `toSize` grid takes on a `fromSize`
-// grid covering the same span, as the first pass's whole-texel reads do.
-std::pair<int, int> nearestRead(int to, int toSize, int fromSize) {
-    const int at = std::min(static_cast<int>(std::floor((to + 0.5) * fromSize / toSize)), fromSize - 1);
-    return {at, at};
+TEST(BlurTapsFor, LeaveOutTheSpreadTheGlowGetsBesideThePasses) {
+    auto passVariance = [](const BlurTaps& t) {
+        return 2.0 * (t.nearWeight * t.nearOffset * t.nearOffset + t.farWeight * t.farOffset * t.farOffset);
+    };
+    const double reference = passVariance(BlurTaps{});
+    // The 600 x 425 page's and the phone's half-size targets, both axes.
+    for (const float scale : {0.2506f, 0.459f}) {
+        for (const int passes : {13, 12}) {
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << ", " << passes << " passes");
+            double total = 0.0;
+            for (int pass = 0; pass < passes; ++pass) {
+                total += passVariance(blurTapsFor(scale, pass, passes, 1.0f / 6.0f));
+            }
+            EXPECT_NEAR(total + 1.0 / 6.0, reference * scale * scale * passes, 1e-3);
+        }
+    }
+    // More spread than the passes would give leaves them at the texel.
+    const BlurTaps none = blurTapsFor(0.01f, 0, 13, 1.0f);
+    EXPECT_NEAR(2.0f * none.nearWeight, 1.0f, 1e-6f);
+    EXPECT_EQ(none.nearOffset, 0.0f);
 }
 
 // The texels a linear read at texel centre `to` of a `toSize` grid touches on a
@@ -140,7 +160,10 @@ bool inside(int v, int begin, int length) {
 }
 
 TEST(GlowAndPictureRectangles, HoldEveryTexelTheOthersLinearReadTouchesAndLittleMore) {
-    const struct { int width, height; } pictures[] = {{2400, 1700}, {3840, 2160}, {2880, 1800}, {1000, 1000}};
+    const struct {
+        int width, height;
+    } pictures[] = {{2400, 1700}, {3840, 2160}, {2880, 1800}, {1000, 1000},
+                    {600, 425},   {780, 1688},  {1200, 849}};
     const PixelRect rects[] = {
         {1000, 600, 400, 400}, {0, 0, 7, 5}, {3, 811, 1, 1}, {500, 300, 901, 333}, {2390, 1690, 50, 50}};
     for (const auto& picture : pictures) {
@@ -149,18 +172,18 @@ TEST(GlowAndPictureRectangles, HoldEveryTexelTheOthersLinearReadTouchesAndLittle
             SCOPED_TRACE(::testing::Message()
                          << picture.width << " x " << picture.height << ", rect {" << rect.x << ", " << rect.y
                          << ", " << rect.width << " x " << rect.height << "}");
-            // The first pass reads the picture at each glow texel's centre.
+            // The first pass reads the picture linearly at each glow texel's centre.
             const PixelRect inGlow = pictureToGlow(rect, picture.width, picture.height, glow);
             int needX0 = glow.width, needX1 = -1, needY0 = glow.height, needY1 = -1;
             for (int g = 0; g < glow.width; ++g) {
-                const auto [a, b] = nearestRead(g, glow.width, picture.width);
+                const auto [a, b] = touched(g, glow.width, picture.width);
                 if (inside(a, rect.x, rect.width) || inside(b, rect.x, rect.width)) {
                     needX0 = std::min(needX0, g);
                     needX1 = std::max(needX1, g);
                 }
             }
             for (int g = 0; g < glow.height; ++g) {
-                const auto [a, b] = nearestRead(g, glow.height, picture.height);
+                const auto [a, b] = touched(g, glow.height, picture.height);
                 if (inside(a, rect.y, rect.height) || inside(b, rect.y, rect.height)) {
                     needY0 = std::min(needY0, g);
                     needY1 = std::max(needY1, g);
@@ -210,7 +233,7 @@ TEST(GlowAndPictureRectangles, HoldEveryTexelTheOthersLinearReadTouchesAndLittle
 
 TEST(GlowAndPictureRectangles, AreTheSameRectangleWhereTheGlowIsThePicturesSize) {
     const PixelRect rect{10, 20, 300, 200};
-    for (const auto& [width, height] : {std::pair{1200, 850}, std::pair{600, 425}, std::pair{780, 1688}}) {
+    for (const auto& [width, height] : {std::pair{1200, 850}, std::pair{850, 1200}, std::pair{1, 1}}) {
         const GlowLayout glow = glowLayoutFor(width, height);
         EXPECT_EQ(pictureToGlow(rect, width, height, glow), rect);
         EXPECT_EQ(glowToPicture(rect, glow, width, height), rect);

@@ -79,15 +79,18 @@ Reach measureOnePass(const Viewer& viewer, bool horizontal) {
     glDisable(GL_DEPTH_TEST);
     viewer.blurShader.activate();
     viewer.blurShader.setUniformInt("horizontal", horizontal ? 1 : 0);
-    viewer.blurShader.setUniformVec2("texelsPerTarget", glm::vec2(1.0f));
     // The last pass along the axis: below the reference the first ones may differ.
-    const BlurTaps taps = blurTapsFor(targets.glow.scale, 11, 12);
-    viewer.blurShader.setUniformVec2("tapOffsets", glm::vec2(taps.nearOffset, taps.farOffset));
+    const BlurTaps taps = blurTapsFor(targets.glow.scale, 11, 12, targets.glow.filterSpread);
+    const glm::vec2 offsets(taps.nearOffset, taps.farOffset);
+    viewer.blurShader.setUniformVec4(
+        "tapSteps", glm::vec4(offsets / static_cast<float>(w), offsets / static_cast<float>(h)));
     viewer.blurShader.setUniformVec2("tapWeights", glm::vec2(taps.nearWeight, taps.farWeight));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, targets.pingpong.pingpongBuffer[0]);
+    glBindSampler(0, targets.samplers.texels);
     glBindVertexArray(viewer.rect.rectVAO);
     glDrawArrays(GL_TRIANGLES, 0, 6);
+    glBindSampler(0, 0);
     glViewport(0, 0, targets.width, targets.height);
 
     glBindTexture(GL_TEXTURE_2D, targets.pingpong.pingpongBuffer[1]);
@@ -111,15 +114,15 @@ Reach measureOnePass(const Viewer& viewer, bool horizontal) {
 
 // The scissors assume a reach the shader alone decides: a wider kernel would cut
 // the glow off, a narrower one waste work. Below the reference span the taps lie
-// closer and a pass reaches less.
+// closer and a pass reaches less, on the tiniest pictures not at all.
 TEST_F(BoundedGlow, OnePassReachesBlurReachTexelsAlongItsAxisOnly) {
     struct Size {
         int width, height;
         int reach;
     };
-    for (const Size size : {Size{1200, 850, blurReachTexels}, Size{1600, 1000, blurReachTexels},
-                            Size{3840, 2160, blurReachTexels}, Size{780, 1688, blurReachTexels},
-                            Size{600, 425, 1}, Size{37, 21, 1}}) {
+    for (const Size size :
+         {Size{1200, 850, blurReachTexels}, Size{1600, 1000, blurReachTexels},
+          Size{3840, 2160, blurReachTexels}, Size{780, 1688, 1}, Size{600, 425, 1}, Size{37, 21, 0}}) {
         SCOPED_TRACE(::testing::Message() << size.width << " x " << size.height);
         onFramebufferResize(rig.window, size.width, size.height);
         ASSERT_TRUE(fitToFramebuffer(viewer(), camera, size.width, size.height));

@@ -277,7 +277,8 @@ TEST_F(StartupTargets, NoiseTextureIsImmutableOneLevelRgba32fRepeatingTheCpuImag
 
 // Sizes as the resize handler reports them, in order. A zero side means the window
 // is minimised: nothing changes and there is nothing to draw. Above 850 pixels
-// high the glow's targets are 850 high, of the picture's shape.
+// high the glow's targets are 850 high, of the picture's shape; below, half the
+// picture's size.
 TEST_F(StartupTargets, FollowTheFramebufferSizeUnderTheSameNames) {
     struct Step {
         int width, height;
@@ -293,7 +294,7 @@ TEST_F(StartupTargets, FollowTheFramebufferSizeUnderTheSameNames) {
         {1600, 1000, 30.0f, true, 1600, 1000, 1360, 850},
         {1, 1, 10.0f, true, 1, 1, 1, 1},
         {3840, 2160, 45.0f, true, 3840, 2160, 1511, 850},
-        {600, 425, 45.0f, true, 600, 425, 600, 425},
+        {600, 425, 45.0f, true, 600, 425, 300, 213},
         {1200, 850, 45.0f, true, 1200, 850, 1200, 850},
     };
     Viewer& v = viewer();
