@@ -156,7 +156,8 @@ TEST(StartViewerScript, UnderLoadFromTheRepositoryRootItSavesAPictureOfTheScene)
 }
 
 // The window appears but nothing is ever drawn into it: the script must fail, saying
-// so, rather than save a picture of an empty window.
+// so, rather than save a picture of an empty window. The stand-in's lines while GLFW
+// starts keep the short stall from ending the wait for its window on a busy machine.
 TEST(StartViewerScript, AWindowThatIsNeverDrawnIntoMakesTheScriptFailWithoutAScreenshot) {
     const tvtest::TempDirectory output("stand-in");
     const ScriptRun run = runScript({TELLUVANE_NEVER_DRAWING_WINDOW, output.path()}, headless());
