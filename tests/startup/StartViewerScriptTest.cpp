@@ -2,6 +2,7 @@
 // it: with and without a display, from the repository root by a relative path, with
 // a viewer that works on a busy machine and with stand-ins that never show a window,
 // never draw into it or fail at once. Whatever happens, it ends, and says why.
+#include "CountedViewer.h"
 #include "Ppm.h"
 #include "Process.h"
 #include "SunSpan.h"
@@ -260,7 +261,10 @@ TEST(StartViewerScript, OnAMesaDesktopWithout46ItStartsAgainWithTheOverride) {
                       {"MESA_GL_VERSION_OVERRIDE", "4.5"},
                       tvtest::withoutLeakCheckAtExit()};
     options.unsetEnv = {"WAYLAND_DISPLAY", "MESA_GLSL_VERSION_OVERRIDE"};
-    tvtest::ChildProcess run({"/bin/bash", script, TELLUVANE_EXECUTABLE}, options);
+    // The swap counter reaches the viewer through the script, so that the wait for its
+    // exit after Escape is a frame budget.
+    tvtest::CountedViewer counted({"/bin/bash", script, TELLUVANE_EXECUTABLE}, options);
+    tvtest::ChildProcess& run = counted.process();
 
     // The first start fails at once and the second prints its start-up lines: waiting
     // goes on while the output grows.
@@ -284,9 +288,11 @@ TEST(StartViewerScript, OnAMesaDesktopWithout46ItStartsAgainWithTheOverride) {
     // Without a window manager keys go to the window under the pointer.
     tvtest::xdotool("mousemove 600 425");
     tvtest::xdotool("keydown Escape");
-    const std::optional<int> status = run.waitForExitWhileProgressing(tvtest::stallTimeout);
+    const long pressedAt = counted.framesSwapped();
+    const std::optional<int> status = counted.waitForExitWithin(tvtest::framesToQuit);
     tvtest::xdotool("keyup Escape");
-    ASSERT_TRUE(status.has_value()) << "Escape did not close the viewer";
+    ASSERT_TRUE(status.has_value()) << "Escape held from frame " << pressedAt
+                                    << " did not close the viewer; viewer " << counted.describeState();
     EXPECT_EQ(*status, 0) << run.output() << run.errorOutput();
 
     const std::string output = run.output();
