@@ -5,12 +5,8 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/default
 
-"$root/scripts/install-deps.sh" --tests
 source "$root/scripts/lib/common.sh"
-need cmake nproc python3 Xvfb setsid
-cd "$root"
-cmake --preset default > /dev/null
-cmake --build "$build" -j "$(nproc)" --target frame_bench glow_bench alloc_bench noise_bench mesh_bench
+build_benchmarks frame_bench glow_bench alloc_bench noise_bench mesh_bench
 
 start_private_xvfb
 

@@ -8,12 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/default
 
-"$root/scripts/install-deps.sh" --tests
 source "$root/scripts/lib/common.sh"
-need cmake nproc python3 Xvfb setsid xrdb
-cd "$root"
-cmake --preset default > /dev/null
-cmake --build "$build" -j "$(nproc)" --target frame_bench
+bench_programs=(xrdb)
+build_benchmarks frame_bench
 
 servers=$(mktemp -d)
 stop_servers() {
@@ -21,7 +18,7 @@ stop_servers() {
     "$root/tests/fixtures/xvfb-dpi.sh" stop "$servers/96"
     rm -rf "$servers"
 }
-trap stop_servers EXIT
+on_exit stop_servers
 "$root/tests/fixtures/xvfb-dpi.sh" start "$servers/192" 192
 "$root/tests/fixtures/xvfb-dpi.sh" start "$servers/96" 96
 

@@ -17,12 +17,8 @@ if [[ ${1:-} == --rounds ]]; then
     shift 2
 fi
 
-"$root/scripts/install-deps.sh" --tests
 source "$root/scripts/lib/common.sh"
-need cmake nproc python3 Xvfb setsid
-cd "$root"
-cmake --preset default > /dev/null
-cmake --build "$build" -j "$(nproc)" --target frame_bench
+build_benchmarks frame_bench
 
 start_private_xvfb
 

@@ -8,12 +8,9 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build/default
 
-"$root/scripts/install-deps.sh" --tests
 source "$root/scripts/lib/common.sh"
-need cmake nproc python3 Xvfb setsid glxinfo
-cd "$root"
-cmake --preset default > /dev/null
-cmake --build "$build" -j "$(nproc)" --target frame_bench
+bench_programs=(glxinfo)
+build_benchmarks frame_bench
 
 start_private_xvfb
 

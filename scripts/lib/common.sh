@@ -329,6 +329,18 @@ on_exit() {
     trap run_exit_actions EXIT
 }
 
+# build_benchmarks TARGET...: how every benchmark script starts: the tests' packages,
+# the programs the scripts run, then TARGET... built in the default preset's tree
+# (build/default). Leaves the script in the repository's root.
+build_benchmarks() {
+    cd "$(dirname "${BASH_SOURCE[0]}")/../.."
+    ./scripts/install-deps.sh --tests
+    need cmake nproc python3 Xvfb setsid "${bench_programs[@]}"
+    cmake --preset default > /dev/null
+    cmake --build build/default -j "$(nproc)" --target "$@"
+}
+bench_programs=()
+
 # start_private_xvfb starts an Xvfb of the script's own and points DISPLAY (and
 # TELLUVANE_XVFB_DIR, for the test binaries) at it; stop_private_xvfb, which runs
 # on exit (on_exit), stops it. llvmpipe offers OpenGL 4.5; the override makes it
