@@ -141,7 +141,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
         }
         return EM_FALSE;
     }
-    if (std::strcmp(event->code, "Tab") != 0) {
+    if (std::strcmp(event->code, "Tab") != 0 || telluvane_tab_moves_focus(event->shiftKey) != 0) {
         return EM_FALSE;
     }
     if (!event->repeat) {

@@ -23,3 +23,7 @@ void connectTouches(GLFWwindow* window);
 // The runtime's GLFW emulation, amended (browser-glfw.js): touches reach the viewer
 // only as touches, and the pointer is measured in the drawing buffer's pixels.
 extern "C" void telluvane_amend_glfw();
+
+// Whether a Tab press (with Shift or not) moves the page's focus rather than the
+// viewer's capture (browser-glfw.js).
+extern "C" int telluvane_tab_moves_focus(int shift);

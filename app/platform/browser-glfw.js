@@ -1,8 +1,27 @@
 // What the runtime's GLFW emulation is told to do otherwise, once the window is made.
 mergeInto(LibraryManager.library, {
-  telluvane_amend_glfw__deps: ['$GLFW', '$Browser'],
+  // Tab is the viewer's capture key while the canvas has the focus. Elsewhere (the
+  // page's buttons, which come before the canvas in the focus order) it moves the
+  // focus as on any page, and so does Shift+Tab from the canvas with the mouse free:
+  // the keyboard's way to the buttons.
+  telluvane_tab_moves_focus: function (shift) {
+    return document.activeElement !== Module['canvas'] || (shift && !document.pointerLockElement) ? 1 : 0;
+  },
+
+  telluvane_amend_glfw__deps: ['$GLFW', '$Browser', 'telluvane_tab_moves_focus'],
   telluvane_amend_glfw: function () {
     var canvas = Module['canvas'];
+    // The emulation cancels every Tab on the page, which would keep the focus off the
+    // page's buttons: such a Tab is not the viewer's.
+    window.removeEventListener('keydown', GLFW.onKeydown, true);
+    var glfwKeydown = GLFW.onKeydown;
+    GLFW.onKeydown = function (event) {
+      if (event.keyCode === 9 && _telluvane_tab_moves_focus(event.shiftKey)) {
+        return;
+      }
+      glfwKeydown(event);
+    };
+    window.addEventListener('keydown', GLFW.onKeydown, true);
     // The emulation would make the first touch a mouse button at the pointer's last
     // place (3.1.6 does not move the pointer for a touch): the host's touches are the
     // only ones.

@@ -8,6 +8,12 @@ const buildFiles = {
 };
 const cachePrefix = 'telluvane-';
 const cacheName = cachePrefix + buildVersion;
+const buildCache = /^telluvane-[0-9a-f]{16}$/;
+// Which build each page began its load on, and which build is in charge: shared by
+// every build's worker, each entry one request, so that no two writers mix.
+const pagesCacheName = 'telluvane.pages';
+const pageKey = (clientId) => `page/${clientId}`;
+const inChargeKey = 'in-charge';
 
 async function sha256(response) {
   const digest = await crypto.subtle.digest('SHA-256', await response.clone().arrayBuffer());
@@ -37,19 +43,78 @@ self.addEventListener('install', (event) => {
   })());
 });
 
-// The page asks for this once it has loaded everything it needs (index.html): a page
-// half loaded never gets the rest from another build.
+// The build a page began its load on: another tab may let a newer worker take over
+// while this one still loads, and the page then gets the rest from its own build.
+async function buildOfPage(clientId) {
+  if (!clientId) return buildVersion;
+  const record = await (await caches.open(pagesCacheName)).match(pageKey(clientId));
+  return record ? record.text() : buildVersion;
+}
+
+// Drops the records of pages that are gone, and the caches of builds that neither
+// the worker in charge nor a page still loading uses. Only the worker in charge
+// deletes (in its activation, or once activated), with no newer one installing,
+// waiting or activating, whose cache it would take: an older worker may still be
+// handling a message when a newer takes over.
+async function tidy({ activating = false } = {}) {
+  const pages = await caches.open(pagesCacheName);
+  const inUse = new Set([buildVersion]);
+  for (const key of await pages.keys()) {
+    const [, clientId] = /\/page\/([^/]+)$/.exec(new URL(key.url).pathname) ?? [];
+    if (!clientId) continue;
+    const record = await pages.match(key);
+    if (record && (await self.clients.get(clientId))) inUse.add(await record.text());
+    else await pages.delete(key);
+  }
+  const inCharge = await (await pages.match(inChargeKey))?.text();
+  for (const name of await caches.keys()) {
+    if (!buildCache.test(name) || inUse.has(name.slice(cachePrefix.length))) continue;
+    const registration = self.registration;
+    if (inCharge !== buildVersion || registration.installing || registration.waiting ||
+        (!activating && registration.active?.state !== 'activated')) return;
+    await caches.delete(name);
+  }
+}
+
+// A page has loaded everything it needs once it draws: its record goes.
+async function pageLoaded(clientId) {
+  await (await caches.open(pagesCacheName)).delete(pageKey(clientId));
+}
+
 self.addEventListener('message', (event) => {
-  if (event.data === 'take-over') self.skipWaiting();
+  const clientId = event.source?.id;
+  if (event.data === 'loaded' && clientId) {
+    event.waitUntil(pageLoaded(clientId).then(tidy));
+  } else if (event.data === 'take-over') {
+    // The page asks for this once it has loaded everything it needs (index.html):
+    // a page half loaded never gets the rest from another build.
+    event.waitUntil((clientId ? pageLoaded(clientId) : Promise.resolve()).then(() => self.skipWaiting()));
+  }
 });
 
 self.addEventListener('activate', (event) => {
   event.waitUntil((async () => {
-    const names = await caches.keys();
-    await Promise.all(names.filter((name) => name.startsWith(cachePrefix) && name !== cacheName)
-      .map((name) => caches.delete(name)));
+    await (await caches.open(pagesCacheName)).put(inChargeKey, new Response(buildVersion));
+    await tidy({ activating: true });
   })());
 });
+
+// The page itself from this build, which its page keeps for the rest of its load.
+async function answerPage(event) {
+  const page = await caches.match('index.html', { cacheName });
+  if (!page) return fetch(event.request);
+  if (event.resultingClientId) {
+    await (await caches.open(pagesCacheName)).put(pageKey(event.resultingClientId), new Response(buildVersion));
+  }
+  return page;
+}
+
+// A file from the build its page began on, while that build's cache lasts.
+async function answerFile(event, name) {
+  const build = await buildOfPage(event.clientId);
+  const own = build === buildVersion ? null : await caches.match(name, { cacheName: cachePrefix + build });
+  return own ?? (await caches.match(name, { cacheName })) ?? fetch(event.request);
+}
 
 // The build's files from the cache; anything else (and a file missing from the
 // cache, which the browser may evict) from the network as ever.
@@ -61,5 +126,5 @@ self.addEventListener('fetch', (event) => {
   if (url.origin !== scope.origin || !url.pathname.startsWith(scope.pathname)) return;
   const name = url.pathname.slice(scope.pathname.length) || 'index.html';
   if (!Object.prototype.hasOwnProperty.call(buildFiles, name)) return;
-  event.respondWith((async () => (await caches.match(name, { cacheName })) ?? fetch(request))());
+  event.respondWith(request.mode === 'navigate' && name === 'index.html' ? answerPage(event) : answerFile(event, name));
 });

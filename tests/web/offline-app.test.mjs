@@ -25,13 +25,18 @@ async function workerInCharge(session) {
     session.page.evaluate(() => navigator.serviceWorker.controller?.state === 'activated'));
 }
 
-// Waits until the page's origin keeps exactly one build: the one named.
+// A worker drops an old build's files within a few frames of the last page's load
+// that needs them; the bound is there so that one that never does fails.
+const framesForTidying = 600;
+
+// Waits until the page's origin keeps exactly one build: the one named. (The
+// worker's record of which page began on which build is not a build.)
 async function onlyCache(session, name) {
   return session.waitFor(`the cache ${name} alone`, () =>
     session.page.evaluate(async (wanted) => {
-      const names = await caches.keys();
+      const names = (await caches.keys()).filter((cache) => /^telluvane-[0-9a-f]{16}$/.test(cache));
       return names.length === 1 && names[0] === wanted;
-    }, name));
+    }, name), { withinFrames: framesForTidying });
 }
 
 // A PNG's size from its header, whatever its pixels' kind.
@@ -129,11 +134,50 @@ function watchBuilds(page) {
   }, marker);
 }
 
-async function loadedBuild(session) {
-  return session.bounded('what the page loaded', session.page.evaluate((name) => ({
+async function loadedBuild(session, page = session.page) {
+  return session.bounded('what the page loaded', page.evaluate((name) => ({
     ...window.telluvaneLoaded,
     html: document.head.innerHTML.includes(`<!-- ${name} -->`),
   }), marker));
+}
+
+function assertWhole(loaded, what) {
+  const parts = Object.values(loaded);
+  assert.ok(parts.every((is) => is) || parts.every((is) => !is), `${what} mixed two builds: ${JSON.stringify(loaded)}`);
+  return parts[0];
+}
+
+// The second build in place of the first in `folder`: each file the page runs
+// differs from the first's, as a new build's would, and the worker is stamped anew by
+// the build's own script. Returns the two builds' versions.
+async function serveSecondBuild(folder) {
+  const first = stampedVersion(await readFile(path.join(folder, 'service-worker.js'), 'utf8'));
+  const html = await readFile(path.join(folder, 'index.html'), 'utf8');
+  await writeFile(path.join(folder, 'index.html'), html.replace('<title>', `<!-- ${marker} -->\n<title>`));
+  await appendFile(path.join(folder, 'telluvane.js'), '\nwindow.telluvaneLoaded.js = true;\n');
+  // A custom section, which a module may carry anywhere and the runtime ignores.
+  const name = Buffer.from(marker);
+  await appendFile(path.join(folder, 'telluvane.wasm'), Buffer.concat([Buffer.from([0, name.length + 1, name.length]), name]));
+  execFileSync(process.env.TELLUVANE_CMAKE ?? 'cmake', [`-DROOT=${folder}`,
+    `-DTEMPLATE=${process.env.TELLUVANE_WORKER_TEMPLATE}`, '-P', process.env.TELLUVANE_WORKER_STAMP]);
+  const second = stampedVersion(await readFile(path.join(folder, 'service-worker.js'), 'utf8'));
+  assert.notEqual(second, first);
+  return { first, second };
+}
+
+// The first load of a page stops before its script, until the test lets it go
+// (window.telluvaneGo): its page is in, the rest not yet asked for.
+function holdFirstLoad(page) {
+  return page.evaluateOnNewDocument(() => {
+    if (sessionStorage.getItem('telluvane-held')) return;
+    sessionStorage.setItem('telluvane-held', 'yes');
+    const append = Node.prototype.appendChild;
+    Node.prototype.appendChild = function (node) {
+      if (node.tagName !== 'SCRIPT' || !/telluvane\.js$/.test(node.src)) return append.call(this, node);
+      window.telluvaneGo = () => append.call(this, node);
+      return node;
+    };
+  });
 }
 
 describe('a new build served in place of the old', () => {
@@ -154,31 +198,84 @@ describe('a new build served in place of the old', () => {
     assert.deepEqual(await loadedBuild(session), { html: false, js: false, wasm: false }, 'the first build is not what loaded');
     const first = stampedVersion(await readFile(path.join(folder, 'service-worker.js'), 'utf8'));
     await onlyCache(session, `telluvane-${first}`);
-
-    // The second build: each file the page runs differs from the first's, as a new
-    // build's would, and the worker is stamped anew by the build's own script.
-    const html = await readFile(path.join(folder, 'index.html'), 'utf8');
-    await writeFile(path.join(folder, 'index.html'), html.replace('<title>', `<!-- ${marker} -->\n<title>`));
-    await appendFile(path.join(folder, 'telluvane.js'), '\nwindow.telluvaneLoaded.js = true;\n');
-    // A custom section, which a module may carry anywhere and the runtime ignores.
-    const name = Buffer.from(marker);
-    await appendFile(path.join(folder, 'telluvane.wasm'), Buffer.concat([Buffer.from([0, name.length + 1, name.length]), name]));
-    execFileSync(process.env.TELLUVANE_CMAKE ?? 'cmake', [`-DROOT=${folder}`,
-      `-DTEMPLATE=${process.env.TELLUVANE_WORKER_TEMPLATE}`, '-P', process.env.TELLUVANE_WORKER_STAMP]);
-    const second = stampedVersion(await readFile(path.join(folder, 'service-worker.js'), 'utf8'));
-    assert.notEqual(second, first);
+    const { second } = await serveSecondBuild(folder);
 
     for (let reloads = 1; ; ++reloads) {
       await reload(session);
-      const loaded = await loadedBuild(session);
-      const parts = Object.values(loaded);
-      assert.ok(parts.every((is) => is) || parts.every((is) => !is), `reload ${reloads} mixed two builds: ${JSON.stringify(loaded)}`);
-      if (parts[0]) break;
+      if (assertWhole(await loadedBuild(session), `reload ${reloads}`)) break;
       assert.ok(reloads < 2, 'the new build did not reach the page in two reloads');
       // What a visitor's second visit finds: the new worker in charge, the old build gone.
       await onlyCache(session, `telluvane-${second}`);
     }
     await session.waitForFrames(2);
+    assertCleanConsole(session);
+  });
+});
+
+// Two tabs of one visitor: the second still loading (held after its page came, before
+// its script) while the first lets the new build's worker take over. The second gets
+// the rest of its load from the build it began on, and the new build at its reload.
+// A page's load from the worker and its noise texture, counted in another tab's frames.
+const framesForALoad = 6000;
+
+describe('a tab still loading while another lets a new build take over', () => {
+  let folder;
+  let session;
+  let second;
+  before(async () => {
+    folder = await mkdtemp(path.join(tmpdir(), 'telluvane-builds-'));
+    await cp(webRoot(), folder, { recursive: true });
+    session = await PageSession.open({ root: folder });
+    await session.waitForFirstFrame();
+  });
+  after(async () => {
+    await session?.close();
+    if (folder) await rm(folder, { recursive: true, force: true });
+  });
+
+  test('loads whole from the build it began on, and reloads into the new one', async () => {
+    await session.waitFor('the service worker to be active', () =>
+      session.page.evaluate(() => navigator.serviceWorker.getRegistration().then((r) => r?.active?.state === 'activated')));
+    second = await session.bounded('a second tab', session.browser.newPage());
+    const errors = [];
+    second.on('console', (message) => {
+      if (message.type() === 'error') errors.push(message.text());
+      session.progressed();
+    });
+    second.on('pageerror', (error) => errors.push(error.message ?? String(error)));
+    await watchBuilds(second);
+    await holdFirstLoad(second);
+    await session.bounded('the second tab to load its page', second.goto(session.server.url, { waitUntil: 'domcontentloaded', timeout: 0 }));
+    await session.bounded('the second tab to hold', second.waitForFunction(() => window.telluvaneGo, { polling: 50, timeout: 0 }));
+    assert.equal(await second.evaluate(() => navigator.serviceWorker.controller !== null), true, 'the first build\'s worker does not control the second tab');
+
+    const builds = await serveSecondBuild(folder);
+    // The first tab finds the new build, which takes over once installed (the page asks).
+    await session.bounded('the new build to take over', session.page.evaluate(() => new Promise((resolve) => {
+      navigator.serviceWorker.getRegistration().then((registration) => {
+        registration.addEventListener('updatefound', () => {
+          const worker = registration.installing;
+          worker.addEventListener('statechange', () => worker.state === 'activated' && resolve());
+        }, { once: true });
+        registration.update();
+      });
+    })));
+
+    await second.evaluate(() => window.telluvaneGo());
+    const drawn = () => second.evaluate(() => window.telluvaneFrames > 0);
+    // Bounded by the first tab's frames too, which keep the run from stalling.
+    await session.waitFor('the second tab\'s first frame', drawn, { withinFrames: framesForALoad });
+    assert.equal(assertWhole(await loadedBuild(session, second), 'the held tab'), false, 'the held tab ran the new build');
+    // Loaded, it lets the first build's files go.
+    await session.waitFor(`the cache telluvane-${builds.second} alone`, () => second.evaluate(async (wanted) => {
+      const names = (await caches.keys()).filter((cache) => /^telluvane-[0-9a-f]{16}$/.test(cache));
+      return names.length === 1 && names[0] === wanted;
+    }, `telluvane-${builds.second}`), { withinFrames: framesForTidying });
+
+    await session.bounded('the second tab to reload', second.reload({ waitUntil: 'load', timeout: 0 }));
+    await session.waitFor('the second tab\'s first frame after its reload', drawn, { withinFrames: framesForALoad });
+    assert.equal(assertWhole(await loadedBuild(session, second), 'the reloaded tab'), true, 'the reload ran the old build');
+    assert.deepEqual(errors, [], 'console errors in the second tab');
     assertCleanConsole(session);
   });
 });
