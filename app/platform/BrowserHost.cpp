@@ -86,7 +86,7 @@ void stepBrowserFrame(void* context) {
 // Browsers grant the pointer lock only while they handle a click or a key.
 EM_BOOL onCanvasMouseDown(int, const EmscriptenMouseEvent* event, void*) {
     if (!cursorCaptured && event->button == 0 && !ImGui::GetIO().WantCaptureMouse) {
-        emscripten_request_pointerlock(canvasSelector, EM_FALSE);
+        telluvane_request_pointer_lock();
     }
     return EM_FALSE;
 }
@@ -148,7 +148,7 @@ EM_BOOL onKeyDown(int, const EmscriptenKeyboardEvent* event, void*) {
         if (cursorCaptured) {
             emscripten_exit_pointerlock();
         } else {
-            emscripten_request_pointerlock(canvasSelector, EM_FALSE);
+            telluvane_request_pointer_lock();
         }
     }
     // Tab would move the focus off the canvas.

@@ -27,3 +27,6 @@ extern "C" void telluvane_amend_glfw();
 // Whether a Tab press (with Shift or not) moves the page's focus rather than the
 // viewer's capture (browser-glfw.js).
 extern "C" int telluvane_tab_moves_focus(int shift);
+
+// Asks for the pointer lock, taking a refusal quietly (browser-glfw.js).
+extern "C" void telluvane_request_pointer_lock();

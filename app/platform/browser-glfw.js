@@ -8,6 +8,16 @@ mergeInto(LibraryManager.library, {
     return document.activeElement !== Module['canvas'] || (shift && !document.pointerLockElement) ? 1 : 0;
   },
 
+  // The browser may refuse the lock (a page without the window's focus, the moment
+  // after Escape freed the mouse). Its promise then rejects, which nothing would
+  // catch: the mouse just stays free, and pointerlockerror says so to whoever asks.
+  telluvane_request_pointer_lock: function () {
+    var asked = Module['canvas'].requestPointerLock();
+    if (asked && typeof asked.catch == 'function') {
+      asked.catch(function () {});
+    }
+  },
+
   telluvane_amend_glfw__deps: ['$GLFW', '$Browser', 'telluvane_tab_moves_focus'],
   telluvane_amend_glfw: function () {
     var canvas = Module['canvas'];

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 
 import { PageSession } from './harness.mjs';
-import { assertCleanConsole, framesForInput, holdUntil } from './drive.mjs';
+import { assertCleanConsole, assertNoPageErrors, framesForInput, holdUntil, pointerLocked } from './drive.mjs';
 
 describe('keys by their place, and a quiet console', () => {
   let session;
@@ -69,6 +69,29 @@ describe('keys by their place, and a quiet console', () => {
       withinFrames: framesForInput,
     });
     assert.deepEqual(session.consoleErrors, [], session.report('Console errors from the wheel'));
+  });
+
+  // Browsers refuse the lock now and then: to a page without the window's focus, and
+  // for a moment after Escape freed the mouse. The mouse then stays free, quietly.
+  test('a capture the browser refuses leaves the mouse free and the keys flying', async () => {
+    const other = await session.bounded('a second page', session.browser.newPage());
+    try {
+      await session.bounded('the second page to take the focus', other.bringToFront());
+      await session.page.evaluate(() => {
+        window.telluvaneLockRefusals = 0;
+        document.addEventListener('pointerlockerror', () => ++window.telluvaneLockRefusals);
+      });
+      await session.page.keyboard.press('Tab');
+      await session.waitFor('the browser to refuse the capture', () =>
+        session.page.evaluate(() => window.telluvaneLockRefusals > 0), { withinFrames: framesForInput });
+      assert.equal(await pointerLocked(session), false, 'the mouse was captured by a page without the focus');
+    } finally {
+      await session.bounded('the second page to close', other.close());
+    }
+    await session.bounded('the page to take the focus back', session.page.bringToFront());
+    const from = await session.camera();
+    await holdKeyAt('KeyW', 'z', 90, 'the camera to fly forward 0.5 after the refusal', (c) => c.z <= from.z - 0.5);
+    assertNoPageErrors(session);
   });
 
   test('no console errors and no page errors across the run', () => assertCleanConsole(session));
