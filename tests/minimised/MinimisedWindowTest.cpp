@@ -143,7 +143,9 @@ TEST_F(MinimisedWindow, TheCloseButtonEndsAMinimisedViewerWithStatusZero) {
     ASSERT_TRUE(viewer.waitUntilRunning()) << viewer.process().output() << viewer.process().errorOutput();
     ASSERT_NO_FATAL_FAILURE(minimise());
     x11Tool("wmctrl -i -c " + viewer.windowId());
-    const auto exit = viewer.waitForExitWithin(2);
+    // The frames under way as the window went may still be swapped: the same budget as
+    // for Escape.
+    const auto exit = viewer.waitForExitWithin(tvtest::framesToQuit);
     ASSERT_TRUE(exit.has_value()) << "the viewer did not end on the close button; viewer "
                                   << viewer.describeState();
     EXPECT_EQ(*exit, 0) << viewer.process().errorOutput();
