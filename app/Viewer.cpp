@@ -53,6 +53,9 @@ void deleteViewerObjects(const Viewer& viewer) {
     const PingPong& pingpong = viewer.targets.pingpong;
     glDeleteFramebuffers(2, pingpong.pingpongFBO);
     glDeleteTextures(2, pingpong.pingpongBuffer);
+    const BlurSamplers& samplers = viewer.targets.samplers;
+    glDeleteSamplers(1, &samplers.texels);
+    glDeleteSamplers(1, &samplers.filtered);
 }
 
 void rebuildViewer(Viewer& viewer, const FlyCamera& camera) {
